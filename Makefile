@@ -21,13 +21,18 @@ FUZZ_DIR   := build-fuzz
 BENCH_DIR  := build
 BENCH_JSON := $(BENCH_DIR)/bench/benchmarks.json
 
-# Everything the build, the tests, the benchmarks and fuzzing need, as Debian packages.
+# Everything configuring, building, testing, benchmarking, fuzzing and running need, as Debian packages.
+# Only their hard dependencies come with them (recommendations are not installed), so a package that is
+# merely recommended by another one (libqt6opengl6-dev by qt6-base-dev: Qt6Charts needs Qt6OpenGL) is
+# named here, as are xauth (xvfb-run needs it) and libxcursor1 (the X11 platform plug-in loads it).
+# Configuring reports "Could NOT find XKB": Qt looks for it only for its own private
+# keyboard targets, which we do not use. cmake/check-deps.sh proves the list complete in CI.
 DEPS_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
-	qt6-base-dev qt6-charts-dev libqt6svg6 libxml2-dev libxslt1-dev \
+	qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 libxml2-dev libxslt1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev perl python3 clang-format \
-	adwaita-icon-theme xvfb
+	adwaita-icon-theme xvfb xauth libxcursor1
 
-.PHONY: all deps configure build run test bench fuzz clean format
+.PHONY: all deps print-deps configure build run test bench fuzz clean format
 # Steps depend on each other (deps before build); ninja does the parallel work.
 .NOTPARALLEL:
 
@@ -45,6 +50,9 @@ deps:
 	else echo "deps: not root and no sudo; install as root:$$missing" >&2; exit 1; fi; \
 	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing
+
+print-deps:
+	@echo $(DEPS_PACKAGES)
 
 configure:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_OPTIONS)
