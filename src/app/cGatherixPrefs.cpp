@@ -2,9 +2,12 @@
 
 #include "Version.h"
 #include "app/cBookPrefs.h"
+#include "app/cInternetConnection.h"
+#include "model/cModelOptions.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 
 namespace {
@@ -58,7 +61,7 @@ TGatherixPrefs::TGatherixPrefs()
 TGatherixPrefs::~TGatherixPrefs()
 {
     if (InstalledPrefs == this)
-        InstalledPrefs = nullptr;
+        SetPrefs(nullptr);
 }
 
 QString TGatherixPrefs::DefaultDataFolder()
@@ -134,4 +137,21 @@ void TGatherixPrefs::Save()
 
 TGatherixPrefs& Prefs() { return InstalledPrefs ? *InstalledPrefs : DefaultPrefs(); }
 
-void SetPrefs(TGatherixPrefs* prefs) { InstalledPrefs = prefs; }
+void SetPrefs(TGatherixPrefs* prefs)
+{
+    InstalledPrefs = prefs;
+    if (prefs) {
+        prefs->Publish();
+    } else {
+        SetModelOptions(TModelOptions());
+        HttpClient().SetProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+}
+
+void TGatherixPrefs::Publish() const
+{
+    SetModelOptions({AutoIncrementIndex, ShowLookupSortNames, ShowInCollectionIndicator, ImageBaseFolder});
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    Proxy.ApplyTo(proxy);
+    HttpClient().SetProxy(proxy);
+}
