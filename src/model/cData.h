@@ -913,6 +913,9 @@ struct TLoadResult {
     bool IsError() const { return Status == Salvaged || Status == Failed; }
 };
 
+// Shows the result's text, if any, through the messenger: an error or a notice.
+void ShowLoadResult(const TLoadResult& result);
+
 // Owns one collection and reads and writes its file.
 class TRootItem : public TDataObject {
 public:

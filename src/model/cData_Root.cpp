@@ -420,13 +420,18 @@ TLoadResult TRootItem::LoadFromBytes(const QByteArray& bytes, const QString& fil
     return result;
 }
 
-bool TRootItem::LoadFromFile(const QString& fileName)
+void ShowLoadResult(const TLoadResult& result)
 {
-    const TLoadResult result = Load(fileName);
     if (result.IsError())
         Messenger().ShowError(result.Message);
     else if (!result.Message.isEmpty())
         Messenger().ShowInfo(result.Message);
+}
+
+bool TRootItem::LoadFromFile(const QString& fileName)
+{
+    const TLoadResult result = Load(fileName);
+    ShowLoadResult(result);
     return result.Usable();
 }
 

@@ -1,5 +1,6 @@
 #include "views/fMainBase.h"
 
+#include "app/cCollectionDocument.h"
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
@@ -62,21 +63,23 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateToolbars();
 }
 
+TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
+
 TfmMainBase::~TfmMainBase()
 {
     // Double-clicking a collection file in the desktop's file manager opens it with this program.
-    if (FRoot)
-        RegisterFileType(QCoreApplication::applicationFilePath(), FRoot->FileExtension(),
-                         FRoot->TypeDisplayName());
+    if (FDocument)
+        RegisterFileType(QCoreApplication::applicationFilePath(), Root().FileExtension(),
+                         Root().TypeDisplayName());
     // The views go with the window; the models they show go first.
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(tvMain), static_cast<QAbstractItemView*>(lvMain),
           static_cast<QAbstractItemView*>(lvMainIcons)})
         view->setModel(nullptr);
-    if (FRoot)
-        FRoot->Defaults->WriteToSettings(Prefs().Settings());
+    if (FDocument)
+        Root().Defaults->WriteToSettings(Prefs().Settings());
     FFolders.reset();
-    FRoot.reset();
+    FDocument.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -424,29 +427,18 @@ void TfmMainBase::FormCreate(std::unique_ptr<TRootItem> preparedRoot, const QStr
 {
     TdmGlobal::InstallStandardImages();
     const bool prepared = bool(preparedRoot);
-    FRoot = prepared ? std::move(preparedRoot) : CreateRoot();
-    FRoot->Defaults->ReadFromSettings(Prefs().Settings());
+    FDocument =
+        std::make_unique<TCollectionDocument>(prepared ? std::move(preparedRoot) : CreateRoot(), Prefs());
+    connect(FDocument.get(), &TCollectionDocument::AboutToReplace, this, &TfmMainBase::ReleaseCollection);
+    Root().Defaults->ReadFromSettings(Prefs().Settings());
     SetApplicationTitle(ProductTitle() + QLatin1Char(' ') + VersionText());
     FGlobal = std::make_unique<TdmGlobal>();
-    FFolders = CreateFolderTree(*FRoot);
-    pnDetails->SetRoot(FRoot.get());
+    FFolders = CreateFolderTree(Root());
+    pnDetails->SetRoot(&Root());
     ConnectModels();
     if (!prepared)
-        LoadStartFile(startFile);
+        FDocument->OpenStart(startFile);
     FillInternetMenu();
-}
-
-void TfmMainBase::LoadStartFile(const QString& startFile)
-{
-    const QString file = startFile.isEmpty() ? Prefs().CurrentDatabase : startFile;
-    if (file.isEmpty())
-        return;
-    if (Root().LoadFromFile(file)) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-    } else {
-        Prefs().CurrentDatabase.clear();
-    }
 }
 
 void TfmMainBase::ConnectModels()
@@ -455,7 +447,7 @@ void TfmMainBase::ConnectModels()
     TdmGlobal* global = FGlobal.get();
     folders.Tree.SetIconProvider(
         [global](int image, int selected, int state) { return global->TreeIcon(image, selected, state); });
-    TRootItem* root = FRoot.get();
+    TRootItem* root = &Root();
     folders.List.SetImageProvider([global, root](TDataObject* object, bool large) -> QVariant {
         if (!large)
             return global->SmallIcon(object->GetImageIndex());
@@ -568,32 +560,20 @@ void TfmMainBase::FormClose()
     SavePlacement(this);
 }
 
-bool TfmMainBase::IsDemoCollection() const
-{
-    // Only the demo opened by its name beside the program ("Data/demo.tmk") is left as it is; opened by
-    // any other path it is a collection like the others.
-    return QDir::fromNativeSeparators(Root().FileName)
-           == QStringLiteral("Data/demo.") + Root().FileExtension();
-}
-
 bool TfmMainBase::SaveBeforeLeaving(bool evenEmpty)
 {
-    auto answer = [this](const QString& question) {
-        switch (Messenger().AskYesNoCancel(question)) {
-        case TMessageAnswer::Yes:
-            return SaveAsDialog();
-        case TMessageAnswer::No:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (Root().FileName.isEmpty())
-        return !evenEmpty && Root().Items->IsEmpty() ? true : answer(NotSavedQuestion);
-    // The demo collection opened from the program's folder is never written behind the user's back.
-    if (IsDemoCollection() || acSaveExecute())
+    const TCollectionDocument::TLeave leave = FDocument->PrepareLeave(evenEmpty);
+    if (leave == TCollectionDocument::TLeave::Free)
         return true;
-    return answer(SaveFailedQuestion);
+    switch (Messenger().AskYesNoCancel(
+        leave == TCollectionDocument::TLeave::AskNotSaved ? NotSavedQuestion : SaveFailedQuestion)) {
+    case TMessageAnswer::Yes:
+        return SaveAsDialog();
+    case TMessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -605,31 +585,25 @@ void TfmMainBase::acNewExecute()
 {
     if (!SaveBeforeLeaving(false))
         return;
-    ReleaseCollection();
-    Root().Clear();
-    Root().MetaInfo->LoadFieldNames(Prefs().Settings());
-    ResetView();
-    UpdateCaption();
-    UpdateActions();
+    FDocument->New();
+    CollectionReplaced();
 }
 
 void TfmMainBase::acOpenExecute()
 {
     const QString file =
-        FileDialogs().OpenFile(QStringLiteral("Open Collection"), Prefs().DataFolder, FileFilter());
+        FileDialogs().OpenFile(QStringLiteral("Open Collection"), FDocument->Folder(), FileFilter());
     if (file.isEmpty() || !SaveBeforeLeaving(false))
         return;
-    TFolderTree& folders = Folders();
-    ReleaseCollection();
-    if (Root().LoadFromFile(file)) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-        folders.BuildColumns();
+    if (FDocument->Open(file).Usable()) {
+        Folders().BuildColumns();
         BuildFolderMenus();
-    } else if (!Prefs().CurrentDatabase.isEmpty()) {
-        // The failed file is forgotten; the collection that was open comes back.
-        Root().LoadFromFile(Prefs().CurrentDatabase);
     }
+    CollectionReplaced();
+}
+
+void TfmMainBase::CollectionReplaced()
+{
     UpdateCaption();
     ResetView();
     UpdateActions();
@@ -645,17 +619,15 @@ bool TfmMainBase::acSaveExecute()
 {
     if (Root().FileName.isEmpty())
         return SaveAsDialog();
-    return Root().SaveToFile(Root().FileName);
+    return FDocument->Save();
 }
 
 bool TfmMainBase::SaveAsDialog()
 {
-    const QString file = FileDialogs().SaveFile(QStringLiteral("Save Collection"), Prefs().DataFolder,
+    const QString file = FileDialogs().SaveFile(QStringLiteral("Save Collection"), FDocument->Folder(),
                                                 FileFilter(), Root().FileExtension());
-    const bool saved = !file.isEmpty() && Root().SaveToFile(file);
+    const bool saved = FDocument->SaveAs(file);
     if (saved) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
         if (TTreeNode* node = Folders().RootNode)
             Folders().Tree.SetText(node, Root().GetDisplayText());
     }

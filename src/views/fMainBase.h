@@ -22,6 +22,7 @@ class TFolderTree;
 class TfmDetails;
 struct TTreeNode;
 class TdmGlobal;
+class TCollectionDocument;
 class TSettingsStore;
 
 class TfmMainBase : public QMainWindow {
@@ -30,7 +31,8 @@ class TfmMainBase : public QMainWindow {
 public:
     ~TfmMainBase() override;
 
-    TRootItem& Root() const { return *FRoot; }
+    TRootItem& Root() const;
+    TCollectionDocument& Document() const { return *FDocument; }
     TFolderTree& Folders() const { return *FFolders; }
 
     // The collection commands; Save is also the automatic save after every change.
@@ -150,7 +152,6 @@ private:
     void ConnectModels();
     void FormShow();
     void FormClose();
-    void LoadStartFile(const QString& startFile);
     void LoadPanels(TSettingsStore& settings);
     void SavePanels(TSettingsStore& settings);
     void NotePanelSizes();
@@ -175,12 +176,13 @@ private:
     // Does with the collection in hand what closing does: saves it, or asks about one never saved
     // (`evenEmpty`: also when it holds nothing). False: keep it, the user cancelled or saving failed.
     bool SaveBeforeLeaving(bool evenEmpty);
-    bool IsDemoCollection() const;
+    // After the collection was opened, made new or came back: the views show it afresh.
+    void CollectionReplaced();
     QString FileFilter() const;
     int TopRow() const;
     QAbstractItemView* CurrentListView() const;
 
-    std::unique_ptr<TRootItem> FRoot;
+    std::unique_ptr<TCollectionDocument> FDocument;
     std::unique_ptr<TFolderTree> FFolders;
     QByteArray FDefaultToolbarState;
     bool FShown = false;
