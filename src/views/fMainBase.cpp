@@ -782,7 +782,7 @@ TFilterFieldRefList& TfmMainBase::CurrentFilter() const
 void TfmMainBase::acEditFilterExecute()
 {
     TFilterFieldRefList& filter = CurrentFilter();
-    if (TfmFilterBaseNew::Execute(this, Root(), filter) != TfmFilterBaseNew::mrOK)
+    if (TfmFilterBaseNew::Execute(this, Root(), filter) != mrOK)
         return;
     ApplyEditedFilter(filter);
     ResetView();
