@@ -146,10 +146,8 @@ void TfmMainBase::CreateActions()
         }
         UpdateActions();
     });
-    connect(acShowEmptyFolders, &QAction::triggered, this, [this](bool checked) {
-        Folders().ShowEmptyFolders = checked;
-        ResetView();
-    });
+    connect(acShowEmptyFolders, &QAction::triggered, this,
+            [this](bool checked) { Folders().SetShowEmptyFolders(checked); });
     connect(acNoFolders, &QAction::triggered, this, [this] { acNoFoldersExecute(); });
     connect(acListView, &QAction::triggered, this, [this] { acListViewExecute(); });
     connect(acIconView, &QAction::triggered, this, [this] { acIconViewExecute(); });
@@ -477,7 +475,8 @@ void TfmMainBase::ConnectModels()
     });
     InstallFolderDragDrop(folders, static_cast<TFolderTreeView*>(tvMain), {lvMain, lvMainIcons},
                           [this](TTreeNode* target, bool fromTree) { DropOnFolder(target, fromTree); });
-    connect(&folders, &TFolderTree::NodeChanged, this, &TfmMainBase::UpdateActions);
+    connect(&folders, &TFolderTree::Changed, this, &TfmMainBase::UpdateActions);
+    connect(&folders, &TFolderTree::ItemsChanged, this, &TfmMainBase::acSaveExecute);
     connect(&folders, &TFolderTree::ListShown, this, &TfmMainBase::RefreshStatus);
     connect(&folders.List, &TItemListModel::ScrollToTopRequested, this, [this](int row) {
         CurrentListView()->scrollTo(Folders().List.index(row, 0), QAbstractItemView::PositionAtTop);
@@ -489,11 +488,8 @@ void TfmMainBase::ConnectModels()
             &TfmMainBase::ListSelectionChanged);
 
     QHeaderView* header = lvMain->header();
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        Folders().HeaderClicked(column);
-        ShowSortIndicator();
-        UpdateActions();
-    });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { Folders().HeaderClicked(column); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { Folders().List.SetColumnWidth(column, width); });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
@@ -521,15 +517,9 @@ void TfmMainBase::FormShow()
     LoadSettings();
     if (!HasDetailsView())
         pnDetails->hide();
-    TFolderTree& folders = Folders();
-    folders.ApplyPreset(folders.CurrentPreset);
-    folders.ListViewWidth = lvMain->width();
-    folders.BuildColumns();
+    Folders().Start(lvMain->width());
     BuildFolderMenus();
     UpdateCaption();
-    folders.ResetTree();
-    ResetView();
-    UpdateActions();
     QTimer::singleShot(0, this, [this] { CheckForUpdateOnStart(); });
 }
 
@@ -606,7 +596,6 @@ void TfmMainBase::CollectionReplaced()
 {
     UpdateCaption();
     ResetView();
-    UpdateActions();
 }
 
 void TfmMainBase::ReleaseCollection()
@@ -645,17 +634,9 @@ QAbstractItemView* TfmMainBase::CurrentListView() const
     return Folders().List.IconStyle() ? static_cast<QAbstractItemView*>(lvMainIcons) : lvMain;
 }
 
-void TfmMainBase::RefreshView()
-{
-    Folders().RefreshView(TopRow());
-    UpdateActions();
-}
+void TfmMainBase::RefreshView() { Folders().RefreshView(TopRow()); }
 
-void TfmMainBase::ResetView()
-{
-    Folders().ResetView();
-    UpdateActions();
-}
+void TfmMainBase::ResetView() { Folders().ResetView(); }
 
 void TfmMainBase::UpdateCaption()
 {
@@ -664,16 +645,14 @@ void TfmMainBase::UpdateCaption()
 
 void TfmMainBase::UpdateActions()
 {
-    TFolderTree& folders = Folders();
-    pnTree->setVisible(!ShowFolderPane() || folders.CanHaveChildren(folders.RootNode));
-    acShowEmptyFolders->setEnabled(folders.GroupFields().Count() > 0);
-    acShowEmptyFolders->setChecked(folders.ShowEmptyFolders);
-    const TTreeNode* node = folders.SelectedNode();
-    acUp->setEnabled(node && node->Level() > 0);
-    const TFilterFieldRefList& filter = CurrentFilter();
-    acEditFilter->setEnabled(folders.SelectionUnderRoot());
-    acEnableFilter->setEnabled(folders.SelectionUnderRoot() && !filter.IsEmpty());
-    acEnableFilter->setChecked(filter.IsActive());
+    const TFolderCommands state = Folders().CommandState();
+    pnTree->setVisible(!ShowFolderPane() || state.ShowTree);
+    acShowEmptyFolders->setEnabled(state.ShowEmptyFoldersEnabled);
+    acShowEmptyFolders->setChecked(state.ShowEmptyFolders);
+    acUp->setEnabled(state.Up);
+    acEditFilter->setEnabled(state.EditFilter);
+    acEnableFilter->setEnabled(state.EnableFilter);
+    acEnableFilter->setChecked(state.FilterActive);
     RefreshStatus();
     ShowDetails();
 }
@@ -691,24 +670,13 @@ void TfmMainBase::DetailsCoverDropped(bool changed)
 
 void TfmMainBase::DropOnFolder(TTreeNode* target, bool fromTree)
 {
-    TFolderTree& folders = Folders();
-    TDataRefList items;
-    folders.DroppedItems(items, fromTree);
-    if (items.IsEmpty())
-        return;
-    folders.SnapshotState(TopRow());
-    if (!folders.DropOnNode(items, target))
-        return;
-    acSaveExecute();
-    folders.RebuildTree();
-    folders.RestoreState(nullptr, true);
-    UpdateActions();
+    Folders().Drop(target, fromTree, TopRow());
 }
 
 void TfmMainBase::RefreshStatus()
 {
     pnCount->setText(Folders().CountText());
-    pnFilter->setText(FilterPaneText(CurrentFilter()));
+    pnFilter->setText(FilterPaneText(Folders().CurrentFilter()));
     RefreshSelectionPane();
     ShowSortIndicator();
 }
@@ -774,25 +742,16 @@ void TfmMainBase::acResetToolbarExecute()
 // ---------------------------------------------------------------------------------------------------
 // Filter
 
-TFilterFieldRefList& TfmMainBase::CurrentFilter() const
-{
-    return Folders().FilterFieldsFor(Folders().ViewMode);
-}
-
 void TfmMainBase::acEditFilterExecute()
 {
-    TFilterFieldRefList& filter = CurrentFilter();
+    TFilterFieldRefList& filter = Folders().CurrentFilter();
     if (TfmFilterBaseNew::Execute(this, Root(), filter) != mrOK)
         return;
     ApplyEditedFilter(filter);
     ResetView();
 }
 
-void TfmMainBase::acEnableFilterExecute(bool enabled)
-{
-    CurrentFilter().Enabled = enabled;
-    ResetView();
-}
+void TfmMainBase::acEnableFilterExecute(bool enabled) { Folders().SetFilterEnabled(enabled); }
 
 // ---------------------------------------------------------------------------------------------------
 // Folder menus
@@ -837,15 +796,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
 
 void TfmMainBase::miFolderPresetClick(int preset)
 {
-    TFolderTree& folders = Folders();
-    folders.ApplyPreset(preset);
-    folders.CurrentPreset = preset;
+    Folders().SelectPreset(preset);
     BuildFolderMenus();
-    folders.ClearState();
-    folders.RebuildTree();
-    folders.RestoreState(nullptr, true);
-    PresetChanged();
-    UpdateActions();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -911,30 +863,12 @@ void TfmMainBase::BringToFront()
 // ---------------------------------------------------------------------------------------------------
 // Settings
 
-QList<TfmMainBase::TStoredList> TfmMainBase::StoredFieldLists()
-{
-    TFolderTree& folders = Folders();
-    return {{&folders.ItemColumnFields, QStringLiteral("ItemColumnFields")},
-            {&folders.ItemSortFields, QStringLiteral("ItemSortFields")},
-            {&folders.ItemIndexSortFields, QStringLiteral("ItemIndexSortFields")},
-            {&folders.ItemFilterFields, QStringLiteral("ItemFilterFields")},
-            {&folders.CustomGroupFields, QStringLiteral("CustomGroupFields")}};
-}
-
 void TfmMainBase::LoadSettings()
 {
     TSettingsStore& settings = Prefs().Settings();
-    TFolderTree& folders = Folders();
     SetListStyle(settings.ReadInteger(Section, QStringLiteral("ListViewStyle"), 3) == 0);
-    folders.GroupSortOrder = settings.ReadInteger(Section, QStringLiteral("GroupSortOrder"), 1) < 0 ? -1 : 1;
-    if (!PresetSettingName().isEmpty())
-        folders.CurrentPreset = settings.ReadInteger(Section, PresetSettingName(), folders.DefaultPreset());
-    folders.ShowEmptyFolders = settings.ReadBool(Section, QStringLiteral("Show Empty Folders"), false);
+    Folders().LoadSettings(settings, Section);
     XmlExportFile = settings.ReadString(Section, QStringLiteral("XML Export File"), QString());
-    for (auto [list, key] : StoredFieldLists()) {
-        list->FreeAll();
-        list->ReadFromSettings(settings, key);
-    }
     FDefaultToolbarState = saveState();
     RestorePlacement(this);
     LoadPanels(settings);
@@ -944,17 +878,9 @@ void TfmMainBase::LoadSettings()
 void TfmMainBase::SaveSettings()
 {
     TSettingsStore& settings = Prefs().Settings();
-    TFolderTree& folders = Folders();
-    settings.WriteInteger(Section, QStringLiteral("ListViewStyle"), folders.List.IconStyle() ? 0 : 3);
-    settings.WriteInteger(Section, QStringLiteral("GroupSortOrder"), folders.GroupSortOrder);
-    if (!PresetSettingName().isEmpty())
-        settings.WriteInteger(Section, PresetSettingName(), folders.CurrentPreset);
-    settings.WriteBool(Section, QStringLiteral("Show Empty Folders"), folders.ShowEmptyFolders);
+    settings.WriteInteger(Section, QStringLiteral("ListViewStyle"), Folders().List.IconStyle() ? 0 : 3);
+    Folders().SaveSettings(settings, Section);
     settings.WriteString(Section, QStringLiteral("XML Export File"), XmlExportFile);
-    for (auto [list, key] : StoredFieldLists()) {
-        settings.EraseSection(key);
-        list->WriteToSettings(settings, key);
-    }
     SavePanels(settings);
     SaveToolbars(settings);
 }

@@ -62,9 +62,6 @@ protected:
 
     virtual std::unique_ptr<TRootItem> CreateRoot() = 0;
     virtual std::unique_ptr<TFolderTree> CreateFolderTree(TRootItem& root);
-    // The field lists kept in the settings, with the names they are kept under.
-    using TStoredList = std::pair<class TDataFieldRefList*, QString>;
-    virtual QList<TStoredList> StoredFieldLists();
     virtual void LoadSettings();
     virtual void SaveSettings();
     virtual bool ShowFolderPane() const { return true; }
@@ -73,9 +70,6 @@ protected:
     // What Enter or a double click on an item row does: 0 edit, 1 open it in the tree.
     virtual int EnterAction() const { return 1; }
     // The setting that keeps the preset; empty when a layer keeps presets its own way.
-    virtual QString PresetSettingName() const { return QStringLiteral("GroupFieldPreset"); }
-    // After the grouping changed through a folder menu.
-    virtual void PresetChanged() {}
     // Items dragged from the tree or the list were dropped on a node: on a folder they take its
     // values; when that changed anything the collection is saved and the tree rebuilt.
     void DropOnFolder(TTreeNode* target, bool fromTree);
@@ -169,8 +163,6 @@ private:
     void ListSelectionChanged();
     void DetailsPanelMoved();
     void DetailsCoverDropped(bool changed);
-    // The filter of the current view mode.
-    TFilterFieldRefList& CurrentFilter() const;
     // Forgets the tree, the list and the details page before the collection is emptied or replaced.
     void ReleaseCollection();
     // Does with the collection in hand what closing does: saves it, or asks about one never saved
