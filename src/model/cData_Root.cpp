@@ -388,6 +388,9 @@ TLoadResult TRootItem::LoadFromBytes(const QByteArray& bytes, const QString& fil
         try {
             ReadHeader(reader, result);
             ReadBody(reader, result.FormatVersion, result.DataVersion);
+            // A list that ended early leaves the rest of the file unread: damage, not the end.
+            if (reader.PeekTag() != -1)
+                throw EDataRead();
         } catch (const EStreamRead&) {
             throw EDataRead();
         }
