@@ -107,6 +107,11 @@ void TGatherixPrefs::Load()
                                           QStringLiteral("Current XSL Details Template"), DetailsTemplate);
     DefaultLoanPeriod =
         settings.ReadInteger(SettingsSection, QStringLiteral("Default Loan Period"), DefaultLoanPeriod);
+    // From 1 MB to 1 TB; anything else keeps the default.
+    const qint32 maxSize =
+        settings.ReadInteger(SettingsSection, QStringLiteral("MaxCollectionSize"), MaxCollectionSize);
+    if (maxSize >= 1 && maxSize <= (1 << 20))
+        MaxCollectionSize = maxSize;
     AffiliateUrl =
         settings.ReadString(QStringLiteral("Affiliates"), QStringLiteral("AffiliateUrl"), AffiliateUrl);
     AffiliateName =
@@ -132,6 +137,7 @@ void TGatherixPrefs::Save()
     settings.WriteString(QStringLiteral("XSL"), QStringLiteral("Current XSL Details Template"),
                          DetailsTemplate);
     settings.WriteInteger(SettingsSection, QStringLiteral("Default Loan Period"), DefaultLoanPeriod);
+    settings.WriteInteger(SettingsSection, QStringLiteral("MaxCollectionSize"), MaxCollectionSize);
     Proxy.Save(settings);
 }
 
@@ -150,7 +156,8 @@ void SetPrefs(TGatherixPrefs* prefs)
 
 void TGatherixPrefs::Publish() const
 {
-    SetModelOptions({AutoIncrementIndex, ShowLookupSortNames, ShowInCollectionIndicator, ImageBaseFolder});
+    SetModelOptions({AutoIncrementIndex, ShowLookupSortNames, ShowInCollectionIndicator, ImageBaseFolder,
+                     qint64(MaxCollectionSize) << 20});
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     Proxy.ApplyTo(proxy);
     HttpClient().SetProxy(proxy);

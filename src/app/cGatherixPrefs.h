@@ -37,6 +37,7 @@ public:
     double LastUpdateCheck = 0;            // day number
     qint32 NrDaysBetweenUpdateChecks = 7;  // -1 never, 0 at every start
     qint32 DefaultLoanPeriod = 21;         // days
+    qint32 MaxCollectionSize = 1024;       // MB; larger files are not opened
     QString AffiliateUrl;                  // read only
     QString AffiliateName;                 // read only
 

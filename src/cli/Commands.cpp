@@ -27,10 +27,7 @@ struct TLoadedCollection {
 std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
 {
     TLoadedCollection loaded{TRootItem::New<TBookRoot>(), {}};
-    if (!QFileInfo(fileName).isDir())
-        loaded.Result = loaded.Root->Load(fileName);
-    else
-        loaded.Result.Status = TLoadResult::NotFound;
+    loaded.Result = loaded.Root->Load(fileName);
     const QString message =
         QString(loaded.Result.Message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     switch (loaded.Result.Status) {
@@ -43,6 +40,9 @@ std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
     case TLoadResult::NotFound:
         ReportError(QFileInfo::exists(fileName) ? QStringLiteral("%1: cannot be read").arg(fileName)
                                                 : QStringLiteral("%1: no such file").arg(fileName));
+        return std::nullopt;
+    case TLoadResult::Refused:
+        ReportError(message);
         return std::nullopt;
     case TLoadResult::Failed:
         break;

@@ -899,6 +899,7 @@ struct TLoadResult {
         Converted,  // read in full from an older format; not to be saved over the old file
         Salvaged,   // damaged: what was read before the damage is kept, the file name is not
         NotFound,   // no such file, or it cannot be opened
+        Refused,    // a folder, a device or pipe, or larger than a collection may be: never read
         Failed,     // not a collection of this kind, or unreadable from the start
     };
     TStatus Status = Failed;
@@ -910,7 +911,7 @@ struct TLoadResult {
     // Whether the root holds a collection to work with.
     bool Usable() const { return Status == Loaded || Status == Converted || Status == Salvaged; }
     // Whether the message is an error rather than a notice.
-    bool IsError() const { return Status == Salvaged || Status == Failed; }
+    bool IsError() const { return Status == Salvaged || Status == Refused || Status == Failed; }
 };
 
 // Shows the result's text, if any, through the messenger: an error or a notice.

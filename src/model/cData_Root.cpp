@@ -361,12 +361,29 @@ TLoadResult TRootItem::Load(const QString& fileName)
 {
     Clear();
     TLoadResult result;
-    if (!QFileInfo::exists(fileName)) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
         result.Status = TLoadResult::NotFound;
         return result;
     }
+    // Only a regular file of a size a collection can have is read: a device or pipe never ends, and the
+    // whole file is held in memory while it is read.
+    result.Status = TLoadResult::Refused;
+    const qint64 limit = ModelOptions().MaxCollectionSize;
+    if (info.isDir())
+        result.Message = QStringLiteral("\"%1\" is a folder, not a collection file").arg(fileName);
+    else if (!info.isFile())
+        result.Message = QStringLiteral("\"%1\" is a device or a pipe, not a collection file").arg(fileName);
+    else if (info.size() > limit)
+        result.Message =
+            QStringLiteral("The file \"%1\" holds %2 MB, more than the %3 MB a collection file may have")
+                .arg(fileName)
+                .arg((info.size() + (1 << 20) - 1) >> 20)
+                .arg(limit >> 20);
+    if (!result.Message.isEmpty())
+        return result;
     TBusyCursor busy;
-    FileDate = QFileInfo(fileName).lastModified();
+    FileDate = info.lastModified();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         result.Status = TLoadResult::NotFound;

@@ -3,12 +3,14 @@
 // preferences are loaded or changed; the model only reads them, so it never depends on the application.
 
 #include <QString>
+#include <QtGlobal>
 
 struct TModelOptions {
-    bool AutoIncrementIndex = true;         // new items get the next index number
-    bool ShowLookupSortNames = false;       // pick-list entries show their sort text
-    bool ShowInCollectionIndicator = true;  // folder-tree books carry the in-collection state picture
-    QString ImageBaseFolder = {};           // base of relative picture file names; empty: none
+    bool AutoIncrementIndex = true;              // new items get the next index number
+    bool ShowLookupSortNames = false;            // pick-list entries show their sort text
+    bool ShowInCollectionIndicator = true;       // folder-tree books carry the in-collection state picture
+    QString ImageBaseFolder = {};                // base of relative picture file names; empty: none
+    qint64 MaxCollectionSize = qint64(1) << 30;  // bytes; larger files are not read
 };
 
 // The options in force; the defaults above until the application publishes its own.
