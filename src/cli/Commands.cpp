@@ -117,6 +117,10 @@ int RunInfo(const QString& fileName)
 
 int RunExportXml(const QString& fileName, const QString& outName)
 {
+    if (!outName.isEmpty() && TAtomicFile::SameFile(fileName, outName)) {
+        ReportError(QStringLiteral("%1: is the collection itself; choose another output file").arg(outName));
+        return ecFailed;
+    }
     const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();  // covers lie in the user's image folder
     const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
     if (!loaded)

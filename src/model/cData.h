@@ -1008,6 +1008,8 @@ public:
 
     // The whole file as bytes, as SaveToFile writes it.
     QByteArray SaveToBytes();
+    // The bytes every collection file of this type begins with.
+    QByteArray FileSignature() const;
 
 protected:
     TRootItem();

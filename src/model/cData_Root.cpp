@@ -383,6 +383,7 @@ TLoadResult TRootItem::Load(const QString& fileName)
     if (!result.Message.isEmpty())
         return result;
     TBusyCursor busy;
+    TAtomicFile::RemoveStaleTemporaries(fileName, FileSignature());
     FileDate = info.lastModified();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -481,23 +482,35 @@ QByteArray TRootItem::SaveToBytes()
     return bytes;
 }
 
+QByteArray TRootItem::FileSignature() const
+{
+    QByteArray bytes;
+    TValueWriter writer(bytes);
+    writer.WriteText(FamilySignature);
+    writer.WriteText(TypeName());
+    return bytes;
+}
+
 bool TRootItem::SaveToFile(const QString& fileName)
 {
     TBusyCursor busy;
+    QString reason = QStringLiteral("This is probably caused by a diskspace problem.");
     try {
         // The new file is complete in memory and replaces the old one only once it is safely on disk.
         const QByteArray bytes = SaveToBytes();
-        if (!TAtomicFile::Write(fileName, bytes))
+        QString error;
+        if (!TAtomicFile::Write(fileName, bytes, &error)) {
+            reason = error.isEmpty() ? reason : QStringLiteral("The system says: %1.").arg(error);
             throw EDataWrite();
+        }
         FileName = fileName;
         FileDate = Now();
         return true;
     } catch (const EDataWrite&) {
         Messenger().ShowError(
-            QStringLiteral(
-                "Error writing to file %1.\r\nThis is probably caused by a diskspace problem.\r\nChoose "
-                "\"File | Save As\" from the menu to save your data to a different location.")
-                .arg(fileName));
+            QStringLiteral("Error writing to file %1.\r\n%2\r\nChoose \"File | Save As\" from the "
+                           "menu to save your data to a different location.")
+                .arg(fileName, reason));
     } catch (const std::exception& error) {
         Messenger().ShowError(QString::fromStdString(error.what()));
     }

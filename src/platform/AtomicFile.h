@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class TAtomicFile {
@@ -11,10 +12,20 @@ public:
     // Writes `data` to a temporary file beside `path`, flushes it to disk and then puts it in place of
     // `path`. On any failure the old file stays as it was, no temporary file remains, the result is
     // false and `error` (when given) holds the reason.
+    // Once in place, the folder is flushed too, so that the new name survives a power cut.
     static bool Write(const QString& path, QByteArrayView data, QString* error = nullptr);
 
+    // Removes what a write beside `path` left when the program was killed between creating its temporary
+    // file and putting it in place: files named after `path` plus "." and six letters or digits, older
+    // than a minute, that begin with `signature`. The number removed.
+    static int RemoveStaleTemporaries(const QString& path, QByteArrayView signature);
+
+    // Whether the two names lead to the same file (also through links); false when either is missing.
+    static bool SameFile(const QString& a, const QString& b);
+
     // Test seam: called before each block is written and once more before the file is committed, with
-    // the number of bytes written so far; returning false makes the write fail at that point.
+    // the number of bytes written so far; returning false makes the write fail at that point as a full
+    // disk would.
     using TFaultHook = std::function<bool(qint64 written)>;
     static void SetFaultHookForTesting(TFaultHook hook);
 };

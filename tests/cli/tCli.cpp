@@ -182,6 +182,9 @@ TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
         {{"info", Path("huge.tmk")}, "holds 1025 MB, more than the 1024 MB a collection file may have"},
         {{"info", Path("objects.col")}, "This is not a Book database"},
         {{"export-xml", collection, Path("no-such-folder/books.xml")}, "books.xml: cannot be written"},
+        {{"export-xml", collection, collection}, "is the collection itself"},
+        {{"export-xml", collection, Dir.path() + "/./" + QFileInfo(collection).fileName()},
+         "is the collection itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.Arguments.join(' ')));

@@ -463,7 +463,7 @@ TEST_F(RootTest, AFailedSaveLeavesTheOldFileAndNameAsTheyWere)
     ASSERT_GT(size, 128000) << "the file must span several blocks";
     const QString expectedMessage =
         "Error writing to file " + path
-        + ".\r\nThis is probably caused by a diskspace problem.\r\nChoose \"File | Save "
+        + ".\r\nThe system says: No space left on device.\r\nChoose \"File | Save "
           "As\" from the menu to save your data to a different location.";
     for (qint64 failAt : {qint64(0), qint64(128000), size}) {
         Messages.Reset();
@@ -480,14 +480,18 @@ TEST_F(RootTest, AFailedSaveLeavesTheOldFileAndNameAsTheyWere)
     Messages.Reset();
     Root->List().Item(1)->FailWrite = true;
     EXPECT_FALSE(Root->SaveToFile(path));
-    EXPECT_EQ(Messages.Errors, QStringList{expectedMessage});
+    EXPECT_EQ(Messages.Errors, QStringList{QString(expectedMessage)
+                                               .replace("The system says: No space left on device.",
+                                                        "This is probably caused by a diskspace problem.")})
+        << "no reason from the system: the usual guess";
     EXPECT_EQ(ReadAll(path), before);
     Root->List().Item(1)->FailWrite = false;
 
     Messages.Reset();
     const QString unwritable = path + "/inside-a-file.col";
     EXPECT_FALSE(Root->SaveToFile(unwritable));
-    EXPECT_EQ(Messages.Errors.size(), 1);
+    ASSERT_EQ(Messages.Errors.size(), 1);
+    EXPECT_TRUE(Messages.Errors[0].contains("The system says: ")) << qPrintable(Messages.Errors[0]);
     EXPECT_EQ(Root->FileName, path);
 }
 
