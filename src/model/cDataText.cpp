@@ -71,3 +71,16 @@ QString ShortDateText(const QDate& date)
 QString ShortDateFormatOverride() { return DateFormatOverride; }
 
 void SetShortDateFormatOverride(const QString& format) { DateFormatOverride = format; }
+
+QString EscapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}

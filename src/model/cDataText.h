@@ -13,6 +13,9 @@ bool ContainsText(QStringView text, QStringView part, bool caseSensitive);
 QString TrimControls(const QString& text);
 // The system locale's case-insensitive comparison: negative, zero or positive.
 int CompareText(const QString& a, const QString& b);
+// The text with every control character written as "\x" and two hexadecimal digits, for messages that
+// quote what a file or an answer held.
+QString EscapeControls(const QString& text);
 // The key that orders texts as CompareText does; comparing keys is much cheaper than comparing texts.
 QCollatorSortKey TextSortKey(const QString& text);
 // A date in the short date format in force: the system's, or the one a window put in its place while it

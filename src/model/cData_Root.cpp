@@ -2,6 +2,7 @@
 
 #include "model/cCryptStream.h"
 #include "model/cData.h"
+#include "model/cDataText.h"
 #include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 #include "platform/AtomicFile.h"
@@ -316,7 +317,7 @@ void TRootItem::ReadHeader(TValueReader& reader, TLoadResult& result)
     const QString typeName = reader.ReadText();
     if (typeName != TypeName())
         throw EData(QStringLiteral("This is not a %1 database, please use Quorvane %2 to open this database")
-                        .arg(TypeName(), typeName));
+                        .arg(TypeName(), EscapeControls(typeName)));
     result.FormatVersion = reader.ReadInteger();
     result.DataVersion = reader.ReadInteger();
 }

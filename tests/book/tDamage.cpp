@@ -2,6 +2,7 @@
 // read before it, says so, and forgets the file name so that nothing is saved over the damaged file.
 
 #include "book/cBookData.h"
+#include "model/cCryptStream.h"
 #include "platform/Messenger.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,19 @@ TEST(Damage, EveryShapeOfDamageIsReportedAndNothingIsSavedOverIt)
     EXPECT_EQ(root->LoadFromBytes(whole, "whole.tmk").Status, TLoadResult::Loaded) << "the undamaged file";
     EXPECT_EQ(root->Items->Count(), 3);
     SetMessenger(nullptr);
+}
+
+TEST(Damage, WhatTheFileHeldIsQuotedWithItsControlCharactersEscaped)
+{
+    QByteArray bytes;
+    TValueWriter writer(bytes);
+    writer.WriteText("Quorvane");
+    writer.WriteText(QStringLiteral("Bo\x01ok\r\n"));
+    auto root = TRootItem::New<TBookRoot>();
+    const TLoadResult result = root->LoadFromBytes(bytes, "other.tmk");
+    EXPECT_EQ(result.Status, TLoadResult::Failed);
+    EXPECT_TRUE(result.Message.contains("please use Quorvane Bo\\x01ok\\x0d\\x0a to open"))
+        << qPrintable(result.Message);
 }
 
 }  // namespace
