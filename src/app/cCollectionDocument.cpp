@@ -1,12 +1,14 @@
 #include "app/cCollectionDocument.h"
 
 #include "app/cGatherixPrefs.h"
+#include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 TCollectionDocument::TCollectionDocument(std::unique_ptr<TRootItem> root, TGatherixPrefs& prefs)
-    : FRoot(std::move(root)), FPrefs(prefs)
+    : FRoot(std::move(root)), FPrefs(prefs), FBackups(TBackups::FolderBeside(prefs.Settings().FilePath()))
 {}
 
 TCollectionDocument::~TCollectionDocument() = default;
@@ -58,11 +60,38 @@ void TCollectionDocument::New()
     FRoot->MetaInfo->LoadFieldNames(FPrefs.Settings());
 }
 
-bool TCollectionDocument::Save() { return !FRoot->FileName.isEmpty() && FRoot->SaveToFile(FRoot->FileName); }
+TLoadResult TCollectionDocument::OpenBackup(const QString& backupPath)
+{
+    const TLoadResult result = Load(backupPath);
+    FRoot->FileName.clear();
+    return result;
+}
+
+bool TCollectionDocument::WriteTo(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    const QString key = file.absoluteFilePath();
+    if (file.exists() && FWritten.value(key) != file.lastModified()) {
+        QString error;
+        if (!FBackups.Keep(fileName, &error)) {
+            Messenger().ShowError(
+                QStringLiteral("The collection was not saved to %1: a backup of the file as it "
+                               "was could not be kept.\r\n%2")
+                    .arg(fileName, error));
+            return false;
+        }
+    }
+    if (!FRoot->SaveToFile(fileName))
+        return false;
+    FWritten.insert(key, QFileInfo(fileName).lastModified());
+    return true;
+}
+
+bool TCollectionDocument::Save() { return !FRoot->FileName.isEmpty() && WriteTo(FRoot->FileName); }
 
 bool TCollectionDocument::SaveAs(const QString& fileName)
 {
-    if (fileName.isEmpty() || !FRoot->SaveToFile(fileName))
+    if (fileName.isEmpty() || !WriteTo(fileName))
         return false;
     Remember(fileName);
     return true;

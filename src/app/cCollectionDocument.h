@@ -1,11 +1,15 @@
 #pragma once
 // The open collection as a document: owns the collection root, opens, saves and makes new collections,
 // knows the demo collection and when a collection may be left, and remembers the file and its folder for
-// the next start and the next file dialog. It asks nothing: the window asks the questions and calls it.
-// What the loader and the writer have to say goes through the messenger.
+// the next start and the next file dialog. Before it first writes over a file in a session, or over a file
+// something else changed since, the file as it was is kept as a backup. It asks nothing: the window asks
+// the questions and calls it. What the loader and the writer have to say goes through the messenger.
 
+#include "app/cBackups.h"
 #include "model/cData.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -23,7 +27,7 @@ public:
         AskSaveFailed,  // saving to its file failed: ask whether to save it under another name
     };
 
-    // `prefs` hold the remembered file and folder (not owned).
+    // `prefs` hold the remembered file and folder (not owned); backups go beside their settings file.
     TCollectionDocument(std::unique_ptr<TRootItem> root, TGatherixPrefs& prefs);
     ~TCollectionDocument() override;
 
@@ -36,6 +40,9 @@ public:
     TLoadResult Open(const QString& fileName);
     // An empty collection with the user's field names.
     void New();
+    // Opens a backup as a new collection without a name: saving it asks for one.
+    TLoadResult OpenBackup(const QString& backupPath);
+    const TBackups& Backups() const { return FBackups; }
     // Saves to the collection's file; false when it has none or the write failed.
     bool Save();
     bool SaveAs(const QString& fileName);
@@ -55,7 +62,12 @@ signals:
 private:
     TLoadResult Load(const QString& fileName);
     void Remember(const QString& fileName);
+    // Keeps a backup when the file is about to be written over for the first time, then saves.
+    bool WriteTo(const QString& fileName);
 
     std::unique_ptr<TRootItem> FRoot;
     TGatherixPrefs& FPrefs;
+    TBackups FBackups;
+    // The files written in this session, with their modification time right after.
+    QHash<QString, QDateTime> FWritten;
 };
