@@ -26,7 +26,7 @@ for folder in src/model src/book src/platform; do
     check "$folder" "($upper)/" "$folder must not include the application, its views or subsystems ($upper)"
 done
 check src/platform '(model|book)/' "src/platform must not include the data model (model, book)"
-check src/cli "($upper)/(f|d)[^/\">]*[\">]" "src/cli must not include a form or data module (f*, fr*, d* units)"
+check src/cli "($upper)/(f|d)[^/\">]*[\">]" "src/cli must not include a form or data module (f*, fr*, d*)"
 
 if ((status == 0)); then
     echo "layer check: model, book, platform and cli include only what their layer may use"
