@@ -1,7 +1,7 @@
 // The collection file: frame, round trips, older formats, damaged files and safe saving.
 
-#include "app/cGatherixPrefs.h"
 #include "model/TestCollection.h"
+#include "model/cModelOptions.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -570,7 +570,7 @@ TEST_F(RootTest, ReloadThumbnailsFollowsTheFrontPictures)
     QImage cover(20, 20, QImage::Format_RGB32);
     cover.fill(Qt::red);
     cover.save(Path("red.png"));
-    Prefs().ImageBaseFolder = Dir.path() + "/";
+    const TScopedModelOptions options({.ImageBaseFolder = Dir.path() + "/"});
     auto* withCover = new TCoverItem(Root->Items.get(), Root->Items.get());
     withCover->Cover = "red.png";
     auto* without = new TCoverItem(Root->Items.get(), Root->Items.get());
@@ -583,7 +583,6 @@ TEST_F(RootTest, ReloadThumbnailsFollowsTheFrontPictures)
     QImage thumbnail;
     withCover->GetThumbnail(&thumbnail);
     EXPECT_EQ(thumbnail.pixel(16, 16), qRgb(255, 0, 0));
-    Prefs().ImageBaseFolder.clear();
 }
 
 }  // namespace
