@@ -6,6 +6,8 @@ JOBS         ?= 2
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 30
 BENCH_FILTER ?=
+# A CMake target to build instead of everything (core_tests: the test programs that use no widgets).
+BUILD_TARGET ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR  ?= build-asan
@@ -58,7 +60,7 @@ configure:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_OPTIONS)
 
 build: configure
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+	cmake --build $(BUILD_DIR) -j$(JOBS) $(if $(BUILD_TARGET),--target $(BUILD_TARGET))
 
 # The demo is opened by its name beside the program, so closing leaves it as it was.
 run: deps build

@@ -1,6 +1,9 @@
 // The main() of every test executable. Makes each run hermetic: fixed locale and time zone, offscreen
 // platform, and settings and user folders inside a fresh temporary folder. Test folders that may use
 // widgets are built with TOMEKEEP_TEST_GUI and get a QApplication; the others a QCoreApplication.
+// A Qt warning printed during a test fails it, unless the test expects it (QtWarnings.h).
+
+#include "QtWarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,12 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #ifdef TOMEKEEP_TEST_GUI
 #include <QApplication>
@@ -22,6 +29,45 @@ using TTestApplication = QCoreApplication;
 
 namespace {
 
+// Warnings may come from worker threads (network, processes), hence the lock.
+std::mutex ExpectedLock;
+std::vector<TExpectQtWarning*> Expected;
+// A warning outside any test (start-up, tear-down) fails the program instead.
+std::atomic<bool> StrayWarning = false;
+QtMessageHandler PreviousHandler = nullptr;
+
+// True when an expectation in scope takes the message.
+bool TakeExpected(const QString& message)
+{
+    const std::lock_guard lock(ExpectedLock);
+    for (TExpectQtWarning* expectation : Expected)
+        if (message.contains(expectation->Pattern)) {
+            ++expectation->Seen;
+            return true;
+        }
+    return false;
+}
+
+// The offscreen platform lacks some window-system features (raising, keyboard grabs, size hints) and
+// says so whenever one is used; that is the test platform speaking, not the program.
+bool IsPlatformNotice(const QString& message)
+{
+    return message.startsWith(QLatin1String("This plugin does not support "));
+}
+
+void FailOnWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (IsPlatformNotice(message))
+        return;
+    PreviousHandler(type, context, message);
+    if (type == QtDebugMsg || type == QtInfoMsg || TakeExpected(message))
+        return;
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << "Qt printed: " << message.toStdString();
+    else
+        StrayWarning = true;
+}
+
 void SetIfUnset(const char* name, const QByteArray& value)
 {
     if (qEnvironmentVariableIsEmpty(name))
@@ -29,6 +75,21 @@ void SetIfUnset(const char* name, const QByteArray& value)
 }
 
 }  // namespace
+
+TExpectQtWarning::TExpectQtWarning(QString pattern) : Pattern(std::move(pattern))
+{
+    const std::lock_guard lock(ExpectedLock);
+    Expected.push_back(this);
+}
+
+TExpectQtWarning::~TExpectQtWarning()
+{
+    {
+        const std::lock_guard lock(ExpectedLock);
+        std::erase(Expected, this);
+    }
+    EXPECT_GT(Seen, 0) << "Qt printed no warning containing \"" << Pattern.toStdString() << '"';
+}
 
 int main(int argc, char* argv[])
 {
@@ -61,10 +122,16 @@ int main(int argc, char* argv[])
     SetIfUnset("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     SetIfUnset("TOMEKEEP_SETTINGS", QFile::encodeName(root + QStringLiteral("/settings.reg")));
 
+    PreviousHandler = qInstallMessageHandler(FailOnWarning);
     TTestApplication app(argc, argv);
     TTestApplication::setApplicationName(QStringLiteral("Tomekeep"));
     TTestApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (StrayWarning) {
+        fprintf(stderr, "TestMain: Qt printed a warning outside any test (see above)\n");
+        return 1;
+    }
+    return status;
 }

@@ -288,9 +288,9 @@ void TfmMainBase::CreateViews()
     pnRight->setStretchFactor(0, 1);
     connect(pnRight, &QSplitter::splitterMoved, this, &TfmMainBase::DetailsPanelMoved);
     connect(pnRight, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
-    connect(pnExplorer, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
     pnExplorer = new QSplitter(Qt::Horizontal);
     pnExplorer->setObjectName(QStringLiteral("pnExplorer"));
+    connect(pnExplorer, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
     pnExplorer->addWidget(pnTree);
     pnExplorer->addWidget(pnRight);
     pnExplorer->setStretchFactor(1, 1);

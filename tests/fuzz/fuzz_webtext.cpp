@@ -50,10 +50,16 @@ char32_t PercentCode(std::u32string_view hex)
     return char32_t(std::stoi(std::string{char(hex[0]), char(hex[1])}, nullptr, 16));
 }
 
+// Copies instead of replacing in place: g++ 12 warns wrongly (-Wrestrict) on an inlined in-place replace.
 void ReplaceAll(std::u32string& s, std::u32string_view from, std::u32string_view to)
 {
-    for (size_t at = s.find(from); at != std::u32string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
+    std::u32string out;
+    size_t done = 0;
+    for (size_t at = s.find(from); at != std::u32string::npos; at = s.find(from, done)) {
+        out.append(s, done, at - done).append(to);
+        done = at + from.size();
+    }
+    s = out.append(s, done);
 }
 
 std::u32string LiteralPasses(std::u32string s, bool& complete)
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     bool complete = false;
     const QString decoded = DecodeWebText(input, &complete);
-    if (!decoded.isValidUtf16() || XmlCodePoints(decoded).size() != decoded.toUcs4().size())
+    if (!decoded.isValidUtf16() || XmlCodePoints(decoded).size() != size_t(decoded.toUcs4().size()))
         std::abort();
     if (input.size() <= LiteralLimit) {
         bool literalComplete = false;

@@ -10,6 +10,8 @@
 #include "views/fFilterBaseNew.h"
 #include "views/fMain.h"
 
+#include "ModelChecks.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -78,6 +80,7 @@ protected:
         const QString file = Dir.filePath("books.tmk");
         ASSERT_TRUE(root->SaveToFile(file));
         Form = std::make_unique<TfmMain>(file);
+        CheckModels(Form->Folders());
         Form->show();
     }
 

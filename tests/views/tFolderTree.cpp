@@ -6,6 +6,8 @@
 #include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
 
+#include "ModelChecks.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ protected:
         AddBook("Abacus", "Brown", "Fantasy");
         AddBook("Mango", QString(), "Fantasy");
         Folders = std::make_unique<TBookFolderTree>(*Root);
+        CheckModels(*Folders);
         Folders->ItemSortFields.AddField(Field(bfTitle), 1);
         Folders->ItemColumnFields.AddField(Field(bfTitle), 120);
         Folders->ItemColumnFields.AddField(Field(bfAuthor), 90);
@@ -217,6 +220,30 @@ TEST_F(FolderTreeTest, ABookNodeListsItsSections)
     EXPECT_EQ(Folders->ListKind(), lkChildItems);
     EXPECT_EQ(ListTexts(), (QStringList{"First story"}));
     EXPECT_EQ(Folders->CurrentItem(), book);
+}
+
+// A tree view opens folders through the model's fetch interface; the list is then sorted, refilled and
+// regrouped under an open folder, with both models under the fixture's model tester throughout.
+TEST_F(FolderTreeTest, AViewOpensFoldersThroughTheModelAndSurvivesRefillAndRegrouping)
+{
+    Group(5);  // Genre / Author
+    TFolderTreeModel& tree = Folders->Tree;
+    const QModelIndex top = tree.index(0, 0);
+    ASSERT_EQ(tree.rowCount(top), 2);
+    for (int row = 0; row < tree.rowCount(top); ++row) {
+        const QModelIndex genre = tree.index(row, 0, top);
+        ASSERT_TRUE(tree.canFetchMore(genre)) << row;
+        tree.fetchMore(genre);
+        EXPECT_FALSE(tree.canFetchMore(genre));
+        EXPECT_EQ(tree.rowCount(genre), TFolderTreeModel::NodeOf(genre)->ChildCount());
+        EXPECT_GT(tree.rowCount(genre), 0);
+    }
+    Click(Path({"Fantasy", "Adams"}));
+    Folders->HeaderClicked(0);
+    Folders->RefreshView(0);
+    EXPECT_EQ(Folders->SelectedNode(), Path({"Fantasy", "Adams"}));
+    Group(0);  // Author
+    EXPECT_EQ(tree.rowCount(tree.index(0, 0)), 3);
 }
 
 TEST_F(FolderTreeTest, HeaderClicksSortReverseAndReplaceTheSortOrder)

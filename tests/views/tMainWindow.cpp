@@ -13,6 +13,8 @@
 #include "views/fFolderTreeView.h"
 #include "views/fMain.h"
 
+#include "ModelChecks.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -99,6 +101,7 @@ protected:
     static std::unique_ptr<TfmMain> Open(const QString& file)
     {
         auto form = std::make_unique<TfmMain>(file);
+        CheckModels(form->Folders());
         form->show();
         return form;
     }
@@ -322,6 +325,7 @@ TEST_F(MainWindowTest, DroppingABookOnAnAuthorFolderSavesItAndRebuildsTheTree)
     Prefs().Settings().WriteInteger("fmMain", "BookGroupFieldPreset", 0);  // Author
     const QString file = MakeFile("books.tmk");
     TDropWindow form(file);
+    CheckModels(form.Folders());
     form.show();
     TFolderTree& folders = form.Folders();
     folders.SelectNode(TopFolder(folders, "Odd"));  // lists "Title B" and selects it
