@@ -50,8 +50,14 @@ bool TBackups::Keep(const QString& path, QString* error)
     if (!QDir().mkpath(FFolder))
         return fail(QStringLiteral("The folder %1 cannot be made").arg(FFolder));
     const QString prefix = Prefix(path);
-    const QString name = prefix + QDateTime::currentDateTime().toString(QLatin1String(TimeFormat))
-                         + QLatin1Char('.') + QFileInfo(path).suffix();
+    // Two copies in the same millisecond: the later takes the next free one.
+    QDateTime time = QDateTime::currentDateTime();
+    QString name;
+    do {
+        name =
+            prefix + time.toString(QLatin1String(TimeFormat)) + QLatin1Char('.') + QFileInfo(path).suffix();
+        time = time.addMSecs(1);
+    } while (QFile::exists(QDir(FFolder).filePath(name)));
     if (!TAtomicFile::Write(QDir(FFolder).filePath(name), bytes, error))
         return false;
     // The names sort by time within a collection: the oldest go first.

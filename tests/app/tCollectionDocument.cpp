@@ -1,10 +1,12 @@
 // The collection as a document, without a window: opening with its fallbacks, saving under a name, and
 // what leaving a collection takes.
 
+#include "app/cBackups.h"
 #include "app/cBookPrefs.h"
 #include "app/cCollectionDocument.h"
 #include "book/cBookData.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +171,85 @@ TEST_F(CollectionDocument, LeavingSavesOrSaysWhatToAsk)
         }
     }
     QDir::setCurrent(startFolder);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CollectionDocument, TheFileAsItWasIsKeptBeforeTheFirstWriteOverIt)
+{
+    const QString path = MakeFile("books.tmk", 3);
+    const QByteArray original = Bytes(path);
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path).Usable());
+    const TBackups& backups = document->Backups();
+    EXPECT_TRUE(backups.List().isEmpty()) << "opening keeps nothing";
+
+    document->Root().Items->NewItem();
+    ASSERT_TRUE(document->Save());
+    ASSERT_EQ(backups.List().size(), 1);
+    EXPECT_EQ(Bytes(backups.List()[0].Path), original);
+    EXPECT_EQ(backups.List()[0].Collection, "books.tmk");
+    EXPECT_EQ(backups.List()[0].Size, original.size());
+
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(backups.List().size(), 1) << "the program's own file is not kept again";
+
+    // Something else wrote the file: the next save keeps that version too.
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        other.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    other.close();
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(backups.List().size(), 2);
+
+    // A backup opens as a new collection without a name.
+    const QString remembered = Prefs.CurrentDatabase;
+    const TLoadResult restored = document->OpenBackup(backups.List().last().Path);
+    EXPECT_EQ(restored.Status, TLoadResult::Loaded);
+    EXPECT_EQ(document->Root().Items->Count(), 3);
+    EXPECT_TRUE(document->Root().FileName.isEmpty());
+    EXPECT_EQ(Prefs.CurrentDatabase, remembered);
+}
+
+TEST_F(CollectionDocument, OnlyTheNewestCopiesOfEachCollectionAreKept)
+{
+    const QString first = MakeFile("books.tmk", 1);
+    QDir(Dir.path()).mkpath("elsewhere");
+    const QString second = MakeFile("elsewhere/books.tmk", 2);
+    TBackups backups(Path("backups"));
+    for (int i = 0; i < TBackups::KeptPerCollection + 2; ++i)
+        ASSERT_TRUE(backups.Keep(first));
+    ASSERT_TRUE(backups.Keep(second));
+    const QList<TBackups::TEntry> kept = backups.List();
+    EXPECT_EQ(kept.size(), TBackups::KeptPerCollection + 1)
+        << "a collection of the same name elsewhere keeps its own";
+    EXPECT_EQ(Bytes(kept[0].Path), Bytes(second)) << "newest first";
+    for (qsizetype i = 1; i < kept.size(); ++i)
+        EXPECT_GE(kept[i - 1].Time, kept[i].Time);
+}
+
+TEST_F(CollectionDocument, WithoutABackupNothingIsWrittenOverTheFile)
+{
+    const QString path = MakeFile("books.tmk", 2);
+    const QByteArray original = Bytes(path);
+    // The backups folder cannot be made: a file stands where it would be.
+    QFile blocker(TBackups::FolderBeside(Prefs.Settings().FilePath()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto document = NewDocument();
+    ASSERT_TRUE(document->Open(path).Usable());
+    document->Root().Items->NewItem();
+    EXPECT_FALSE(document->Save());
+    EXPECT_EQ(Bytes(path), original);
+    ASSERT_EQ(Messages.Errors.size(), 1);
+    EXPECT_TRUE(Messages.Errors[0].contains("a backup of the file as it was could not be kept"));
+    EXPECT_EQ(document->PrepareLeave(false), TCollectionDocument::TLeave::AskSaveFailed);
+    blocker.remove();
 }
 
 }  // namespace
