@@ -109,8 +109,9 @@ QString CurrencyText(TCurrency amount)
 
 TCurrency FloatToCurrency(double value)
 {
+    // The range of a 64-bit integer, -2^63 included and 2^63 not; NaN fails both tests.
     const double scaled = std::nearbyint(value * 10000.0);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    if (!(scaled >= -0x1p63 && scaled < 0x1p63))
         return 0;
     return TCurrency(scaled);
 }

@@ -255,6 +255,7 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
 {
     TBook* original = FullBook(*Root);
     original->Sections->Section(0)->Rating = 3;
+    original->CurrentValue = 9210000000000000000;  // 921 trillion, near the top of the range
     const QString path = Dir.filePath("books.tmk");
     ASSERT_TRUE(Root->SaveToFile(path));
     QFile file(path);
@@ -269,6 +270,7 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
     TBook* book = loaded->Books().Book(0);
     EXPECT_EQ(book->GetValueAsString(loaded->FieldByID(bfSubTitle)), original->MainSection->SubTitle);
     EXPECT_EQ(book->CoverPrice, 99999999);
+    EXPECT_EQ(book->CurrentValue, 9210000000000000000);
     EXPECT_EQ(book->PurchaseDate.GetText(), "May 2001");
     EXPECT_EQ(book->Sections->Count(), 2);
     EXPECT_EQ(book->Sections->Section(1)->GetValueAsString(loaded->FieldByID(bfAuthor)),
@@ -475,9 +477,23 @@ TEST_F(BookTest, PricesScaleAndIsbnLookupIsExact)
     EXPECT_EQ(Root->FindByIsbn("978-0-306-40615-7"), book);
     EXPECT_EQ(Root->FindByIsbn("9780306406157"), nullptr);
     EXPECT_EQ(NormalizeIsbn(" 0-306-40615-x "), "030640615X");
-    EXPECT_EQ(FloatToCurrency(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(FloatToCurrency(1e30), 0);
-    EXPECT_EQ(FloatToCurrency(12.34), 123400);
+    // The amount x 10000 must fit in 64 bits: -2^63 up to, not including, 2^63.
+    const struct {
+        double value;
+        TCurrency amount;
+    } amounts[] = {
+        {12.34, 123400},
+        {921e12, 9210000000000000000},
+        {922337203685477.0, 9223372036854769664},
+        {922337203685478.0, 0},
+        {-922337203685477.0, -9223372036854769664},
+        {-922337203685478.0, 0},
+        {1e30, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : amounts)
+        EXPECT_EQ(FloatToCurrency(c.value), c.amount) << c.value;
 }
 
 TEST_F(BookTest, ImportingACollectionKeepsReferencesValid)
