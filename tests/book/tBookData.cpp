@@ -17,6 +17,14 @@
 
 namespace {
 
+QString XmlAttribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
 class BookTest : public ::testing::Test {
 protected:
     TRecordingMessenger Messages;
@@ -402,6 +410,8 @@ TEST_F(BookTest, CollectionXmlDocument)
     TBook* book = FullBook(*Root);
     book->BackCover = "/nowhere/back.jpg";
     book->MainSection->Title = "Café <&> \"quoted\"\x01";
+    book->MainSection->Notes = "\x01\x02";  // nothing XML can hold
+    Field(bfNotes)->SetUserName("My\tnotes\nhere");
     const QString xml =
         QString::fromUtf8(XmlDocumentText(Root->WriteXMLDocument(book, "details.xsl").get(), false));
     EXPECT_TRUE(
@@ -413,12 +423,20 @@ TEST_F(BookTest, CollectionXmlDocument)
     EXPECT_TRUE(xml.contains("<coverfront>" + Dir.path() + "/covers/hobbit.jpg</coverfront>"));
     EXPECT_FALSE(xml.contains("<coverback>"));
     EXPECT_TRUE(xml.contains("<title>Café &lt;&amp;&gt; \"quoted\"</title>"));
+    EXPECT_FALSE(xml.contains("<notes")) << "no element for a text left empty";
+    EXPECT_TRUE(xml.contains("<field name=\"Notes\" label=\"My&#9;notes&#10;here\"/>"));
     EXPECT_TRUE(xml.contains("<purchaseprice>$12.99</purchaseprice>"));
     EXPECT_TRUE(xml.contains("<loan><loanedto>Ann</loanedto>"));
     EXPECT_TRUE(xml.contains("<extras>"));
     EXPECT_TRUE(xml.contains("<original><origtitle>Orig</origtitle>"));
     EXPECT_TRUE(xml.contains("<myrating>9</myrating>"));
-    EXPECT_NE(ParseXmlSafely(xml.toUtf8()), nullptr) << "the document is well-formed";
+    const TXmlDocument parsed = ParseXmlSafely(xml.toUtf8());
+    ASSERT_NE(parsed, nullptr) << "the document is well-formed";
+    for (xmlNode* field :
+         XmlChildElements(XmlFindElement(xmlDocGetRootElement(parsed.get()), "bookmetadata"), "field"))
+        if (XmlAttribute(field, "name") == "Notes") {
+            EXPECT_EQ(XmlAttribute(field, "label"), "My\tnotes\nhere") << "the label reads back unchanged";
+        }
     TDataRefList both;
     both.Add(book);
     both.Add(NewBook("Second"));
