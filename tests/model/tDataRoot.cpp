@@ -448,6 +448,46 @@ TEST_F(RootTest, OlderFormatsLoadAsConvertedCollections)
     }
 }
 
+TEST_F(RootTest, ABooleanSlotHoldingAnotherTagReadsAsFalseAndTheFileReadsOn)
+{
+    const struct {
+        const char* what;
+        std::function<void(TValueWriter&)> slot;
+    } cases[] = {
+        {"list begin", [](TValueWriter& w) { w.WriteListBegin(); }},
+        {"list end", [](TValueWriter& w) { w.WriteListEnd(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOldFileWriter f(TRootItem::FormatVersion, 100);
+        for (int list = 0; list < 7; ++list)  // user field names and the six pick lists
+            f.List([] {});
+        f.List([&] {
+            for (int id : {1, 2}) {
+                f.W.WriteInteger(id);  // ID, Index
+                f.W.WriteInteger(id);
+                f.Scrambled(QStringLiteral("Item %1").arg(id));
+                for (int entry = 0; entry < 3; ++entry)
+                    f.W.WriteInteger(-1);
+                f.List([] {});  // genres
+                f.List([] {});  // credits
+                c.slot(f.W);    // the thumbnail flag
+            }
+        });
+        f.W.WriteInteger(3);  // NextIndex
+        f.List([] {});        // loans
+        Messages.Reset();
+        WriteAll(Path("slot.col"), f.Bytes);
+        auto root = TRootItem::New<TTestRoot>();
+        ASSERT_TRUE(root->LoadFromFile(Path("slot.col")));
+        EXPECT_TRUE(Messages.Errors.isEmpty()) << qPrintable(Messages.Errors.join("|"));
+        ASSERT_EQ(root->List().Count(), 2);
+        EXPECT_EQ(root->List().Item(1)->Title, "Item 2");
+        EXPECT_FALSE(root->List().Item(0)->HasThumbnail());
+        EXPECT_EQ(root->NextIndex, 3);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Saving never damages the file that was there
 
