@@ -118,14 +118,19 @@ TCurrency FloatToCurrency(double value)
 
 TCurrency CurrencyFromText(const QString& text)
 {
+    // The text as a number first, so that "1e300" is that number and not 1300; else the digits
+    // between the symbols or codes around them.
     static const QRegularExpression notNumber(QStringLiteral("[^0-9.,+-]"));
-    QString plain = text.trimmed();
-    plain.remove(notNumber);
-    bool ok = false;
-    double value = QLocale().toDouble(plain, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(plain, &ok);
-    return ok ? FloatToCurrency(value) : 0;
+    const QString trimmed = text.trimmed();
+    for (const QString& plain : {trimmed, QString(trimmed).remove(notNumber)}) {
+        bool ok = false;
+        double value = QLocale().toDouble(plain, &ok);
+        if (!ok)
+            value = QLocale::c().toDouble(plain, &ok);
+        if (ok)
+            return FloatToCurrency(value);
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------

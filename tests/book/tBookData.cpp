@@ -329,23 +329,56 @@ TEST_F(BookTest, ReadingParsedDocuments)
         {"<book><title></title><width>wide</width></book>", true, "", "000", 10000, 0},
         {"<book><pagecount>12</pagecount></book>", true, "Old", "000", 10000, 5},
     };
+    auto read = [](TBook* book, const QByteArray& xml, bool overwrite) {
+        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+        book->ReadXML(xmlDocGetRootElement(doc), overwrite);
+        xmlFreeDoc(doc);
+    };
     for (const Case& c : cases) {
         TBook* book = NewBook("Old");
         book->ISBN = "000";
         book->CoverPrice = 10000;
         book->Width = c.overwrite ? 5 : 0;
-        xmlDocPtr doc = xmlReadMemory(c.xml, int(strlen(c.xml)), nullptr, nullptr, XML_PARSE_NONET);
-        book->ReadXML(xmlDocGetRootElement(doc), c.overwrite);
-        xmlFreeDoc(doc);
+        read(book, c.xml, c.overwrite);
         EXPECT_EQ(book->MainSection->Title, c.title) << c.xml;
         EXPECT_EQ(book->ISBN, c.isbn) << c.xml;
         EXPECT_EQ(book->CoverPrice, c.coverPrice) << c.xml;
         EXPECT_EQ(book->Width, c.width) << c.xml;
     }
-    const char* huge = "<book><height>1e12</height></book>";
-    xmlDocPtr doc = xmlReadMemory(huge, int(strlen(huge)), nullptr, nullptr, XML_PARSE_NONET);
-    EXPECT_THROW(NewBook("x")->ReadXML(xmlDocGetRootElement(doc), true), EData);
-    xmlFreeDoc(doc);
+
+    // A number that does not fit counts as none, and the rest of the document is still merged.
+    TBook* book = NewBook("Old");
+    read(book,
+         "<book><height>1e12</height><width>-1e300</width><pagecount>99999999999</pagecount>"
+         "<printing>4294967297</printing><coverprice>1e300</coverprice>"
+         "<publicationdate><year>1999</year><month>4294967297</month></publicationdate>"
+         "<lccn>PR6039</lccn><dewey>823.912</dewey><edition><displayname>Second</displayname></edition>"
+         "<papertype><displayname>Pulp</displayname></papertype></book>",
+         true);
+    for (qint64 number : {qint64(book->Height), qint64(book->Width), qint64(book->MainSection->PageCount),
+                          qint64(book->Printing), book->CoverPrice, qint64(book->PublicationDate.Month)})
+        EXPECT_EQ(number, 0);
+    ASSERT_NE(book->PublicationDate.Year, nullptr);
+    EXPECT_EQ(book->PublicationDate.Year->DisplayName, "1999");
+    EXPECT_EQ(book->LoCClassification, "PR6039");
+    EXPECT_EQ(book->Dewey, "823.912");
+    ASSERT_NE(book->Edition, nullptr);
+    EXPECT_EQ(book->Edition->DisplayName, "Second");
+    ASSERT_NE(book->PaperType, nullptr);
+    EXPECT_EQ(book->PaperType->DisplayName, "Pulp");
+
+    // Dimensions are rounded half to even and must fit in 32 bits.
+    const struct {
+        const char* text;
+        qint32 value;
+    } dimensions[] = {
+        {"2147483647.4", 2147483647}, {"2147483647.5", 0}, {"-2147483648.5", -2147483647 - 1},
+        {"-2147483649", 0},           {"inf", 0},          {"nan", 0},
+    };
+    for (const auto& c : dimensions) {
+        read(book, QByteArray("<book><width>") + c.text + "</width></book>", true);
+        EXPECT_EQ(book->Width, c.value) << c.text;
+    }
 }
 
 TEST_F(BookTest, ReadingOwnXmlFillsEntriesAndCredits)
@@ -512,6 +545,14 @@ TEST_F(BookTest, PricesScaleAndIsbnLookupIsExact)
     };
     for (const auto& c : amounts)
         EXPECT_EQ(FloatToCurrency(c.value), c.amount) << c.value;
+    const struct {
+        const char* text;
+        TCurrency amount;
+    } texts[] = {
+        {"$1,234.5", 12345000}, {"1e3", 10000000}, {"1e300", 0}, {"-1e300", 0}, {"none", 0},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(CurrencyFromText(c.text), c.amount) << c.text;
 }
 
 TEST_F(BookTest, ImportingACollectionKeepsReferencesValid)
