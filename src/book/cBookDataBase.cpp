@@ -862,13 +862,29 @@ void TSection::WriteXML(xmlNode* node)
         XmlAddText(node, name, value(id));
     entry("userlookup1", bfUserLookup1);
     entry("userlookup2", bfUserLookup2);
-    // Credits, like every value of a section, fall back on the item's main section.
-    TCreditList* credits = &Credits;
-    if (credits->IsEmpty() && Item())
-        credits = &Item()->MainSection->Credits;
-    WriteRefsXML(node, "credits", "credit", *credits, false);
-    WriteRefsXML(node, "characters", "character", Characters, false);
+    TDataRefList credits;
+    AddShownCredits(credits);
+    WriteRefsXML(node, "credits", "credit", credits, false);
+    if (const TDataField* field = root ? root->FieldByID(bfCharacter) : nullptr)
+        if (TLookupItemRefList* characters = GetLookupRefList(field, true))
+            WriteRefsXML(node, "characters", "character", *characters, false);
     entry("series", bfSeries);
+}
+
+void TSection::AddShownCredits(TDataRefList& list)
+{
+    // Per role, as the role's column shows it: the section's own credits, else its item's.
+    list.AddAll(Credits);
+    TRootItem* root = GetRoot();
+    if (!Item() || !root)
+        return;
+    TCreditList& itemCredits = Item()->MainSection->Credits;
+    for (TDataItem* each : itemCredits) {
+        const qint32 role = static_cast<TCreditItem*>(each)->Role;
+        const TDataField* field = root->FieldByID(role);
+        if (field && Credits.RoleAbsent(role) && GetCreditList(field, true) == &itemCredits)
+            list.Add(each);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

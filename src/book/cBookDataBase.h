@@ -244,6 +244,10 @@ protected:
     virtual QString OwnString(const TDataField* field);
     virtual TLookupItem* OwnLookupItem(const TDataField* field);
     void CopySectionTo(TSection& copy) const;
+
+private:
+    // The credits the collection XML shows for the section, in order.
+    void AddShownCredits(TDataRefList& list);
 };
 
 // The sections of one item, owned; the item is their parent.

@@ -485,6 +485,41 @@ TEST_F(BookTest, CollectionXmlDocument)
     EXPECT_TRUE(empty.contains("<booklist/>"));
 }
 
+TEST_F(BookTest, SectionsInTheXmlShowTheirItemsCreditsAndCharactersPerRole)
+{
+    TBook* book = NewBook("Stories");
+    book->Main().Credits.AddCredit(bfAuthor, Entry("Author", "Ann"));
+    book->Main().Credits.AddCredit(bfTranslator, Entry("Translator", "Tom"));
+    book->Main().Characters.Add(Entry("Character", "Holmes"));
+    NewSection(book, "Own author")->Credits.AddCredit(bfAuthor, Entry("Author", "Bob"));
+    NewSection(book, "Own character")->Characters.Add(Entry("Character", "Watson"));
+    TXmlDocument document = Root->WriteXMLDocument(book);
+    xmlNode* element = XmlFindElement(xmlDocGetRootElement(document.get()), "book");
+    QList<xmlNode*> sections{XmlFindElement(element, "mainsection")};
+    sections << XmlChildElements(XmlFindElement(element, "sections"), "section");
+    ASSERT_EQ(sections.size(), 3);
+    // The entries of one list of a section element, "role: name" for credits, joined by "; ".
+    auto shown = [](xmlNode* section, const char* list, const char* item) {
+        QStringList texts;
+        for (xmlNode* each : XmlChildElements(XmlFindElement(section, list), item))
+            texts << (XmlFindElement(each, "role") ? XmlElementText(each, "role") + ": " : QString())
+                         + XmlElementText(each, "displayname");
+        return texts.join("; ").toStdString();
+    };
+    const struct {
+        const char* credits;
+        const char* characters;
+    } cases[] = {
+        {"Author: Ann; Translator: Tom", "Holmes"},
+        {"Author: Bob; Translator: Tom", "Holmes"},
+        {"Author: Ann; Translator: Tom", "Watson"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown(sections[i], "credits", "credit"), cases[i].credits) << i;
+        EXPECT_EQ(shown(sections[i], "characters", "character"), cases[i].characters) << i;
+    }
+}
+
 TEST_F(BookTest, DefaultsForNewBooks)
 {
     TSettingsStore settings(Dir.filePath("settings.reg"));
