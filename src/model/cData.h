@@ -994,9 +994,12 @@ private:
 // Pictures
 
 // The full path of a picture file named relative to `baseFolder` (or absolute), and whether it exists.
+// Relative names made on Windows separate their folders with "\".
 struct TResolvedFile {
     bool Exists = false;
     QString Path;
+    // A Windows drive or network path on a system that cannot look there: its absence says nothing.
+    bool Foreign = false;
 };
 TResolvedFile ResolveImageFile(const QString& name, const QString& baseFolder);
 

@@ -112,6 +112,8 @@ void TRootItem::ReloadThumbnails()
     for (TDataItem* item : *Items) {
         QImage thumbnail;
         const TResolvedFile file = ResolveImageFile(item->GetFrontImage(), Prefs().ImageBaseFolder);
+        if (file.Foreign)
+            continue;  // the picture may well be there, seen from Windows
         if (file.Exists && MakeThumbnail(file.Path, nullptr, &thumbnail, TImageList::ImageSize))
             item->SetThumbnail(thumbnail);
         else

@@ -441,6 +441,7 @@ TEST_F(BookTest, CollectionXmlDocument)
     cover.close();
     Prefs().ImageBaseFolder = Dir.path() + "/";
     TBook* book = FullBook(*Root);
+    book->FrontCover = "covers\\hobbit.jpg";  // made on Windows
     book->BackCover = "/nowhere/back.jpg";
     book->MainSection->Title = "Café <&> \"quoted\"\x01";
     book->MainSection->Notes = "\x01\x02";  // nothing XML can hold
