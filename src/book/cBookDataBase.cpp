@@ -588,6 +588,13 @@ void TBookItem::ScalePrices(double factor)
     CoverPrice = Scaled(CoverPrice, factor);
 }
 
+void TBookItem::AddIDsTo(QSet<qint32>& ids) const
+{
+    TDataItem::AddIDsTo(ids);
+    MainSection->AddIDsTo(ids);
+    Sections->AddIDsTo(ids);
+}
+
 void TBookItem::AddChildrenTo(TDataRefList& list) const
 {
     for (TDataItem* section : *Sections)
@@ -869,6 +876,12 @@ void TSection::WriteXML(xmlNode* node)
         if (TLookupItemRefList* characters = GetLookupRefList(field, true))
             WriteRefsXML(node, "characters", "character", *characters, false);
     entry("series", bfSeries);
+}
+
+void TSection::AddIDsTo(QSet<qint32>& ids) const
+{
+    TDataItem::AddIDsTo(ids);
+    Credits.AddIDsTo(ids);
 }
 
 void TSection::AddShownCredits(TDataRefList& list)

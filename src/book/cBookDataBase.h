@@ -168,6 +168,7 @@ public:
     TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode) override;
     void ApplyDefaults() override;
     void ScalePrices(double factor) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     // Appends the item's sections, in order.
     void AddChildrenTo(TDataRefList& list) const;
@@ -233,6 +234,7 @@ public:
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     TBookItem* Item() const { return dynamic_cast<TBookItem*>(Parent); }
     virtual void BindYearList(TLookupList&) {}

@@ -110,6 +110,12 @@ qint32 TDataItem::GetID()
 
 QString TDataItem::GetDisplayText() { return QString::number(GetID()); }
 
+void TDataItem::AddIDsTo(QSet<qint32>& ids) const
+{
+    if (ID != -1)
+        ids.insert(ID);
+}
+
 QString TDataItem::GetValueTextByID(int fieldID)
 {
     TRootItem* root = GetRoot();
@@ -658,6 +664,12 @@ void TDataList::FreeAll()
     FItems.clear();
     Changed();
     qDeleteAll(items);
+}
+
+void TDataList::AddIDsTo(QSet<qint32>& ids) const
+{
+    for (TDataItem* item : FItems)
+        item->AddIDsTo(ids);
 }
 
 void TDataList::FreeAt(int i)

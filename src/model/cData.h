@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <bitset>
@@ -127,6 +128,8 @@ public:
     virtual TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode);
     virtual void AddChildrenToTree(TTreeNodes& tree, TTreeNode* node);
     virtual void AddItemsTo(TDataRefList& list);
+    // Adds the identities of the items this object owns, itself included when it is one.
+    virtual void AddIDsTo(QSet<qint32>&) const {}
 
     // Tree captions longer than 253 characters are cut to 250 plus "...".
     static QString TreeText(const QString& text);
@@ -148,6 +151,7 @@ public:
     void WriteXML(xmlNode*) override {}
     void ReadXML(xmlNode*, bool) override {}
     void AddChildrenToTree(TTreeNodes&, TTreeNode*) override {}
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     virtual void Clear();
     virtual QString GetItemText() { return GetDisplayText(); }
@@ -286,6 +290,7 @@ public:
 
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     void FreeAll();
     // Frees the item at position i and drops it from the list.
@@ -907,7 +912,8 @@ public:
     }
     ~TRootItem() override;
 
-    qint32 NextID = 0;
+    // The next identity to hand out; past the largest 32-bit identity the counter is used up.
+    qint64 NextID = 0;
     qint32 NextIndex = 1;
     std::unique_ptr<TMainDataList> Items;
     QString FileName;
@@ -949,6 +955,7 @@ public:
     TRootItem* GetRoot() const override { return const_cast<TRootItem*>(this); }
     QString GetDisplayText() override;
     void Write(TValueWriter& writer) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
     void AddChildrenToTree(TTreeNodes&, TTreeNode*) override {}
 
     qint32 NewID();
@@ -988,6 +995,12 @@ protected:
 
 private:
     void ReadLegacyBlock(TValueReader& reader, int formatVersion);
+    qint32 FreeID();
+
+    // The identities in use, gathered once the counter is used up; known until an identity is read.
+    QSet<qint32> FUsedIDs;
+    bool FUsedIDsKnown = false;
+    qint32 FFreeID = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -293,6 +293,48 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
         << "no built-in entries added on load";
 }
 
+TEST_F(BookTest, PastTheLargestIdentityNewBooksTakeFreeOnesAndEveryLoanKeepsItsBook)
+{
+    // Each book lent out, the loan noting the title it was lent with.
+    auto addLentBook = [](TBookRoot& root, const QString& title) {
+        auto* book = static_cast<TBook*>(root.Items->NewItem());
+        book->Main().Title = title;
+        book->Sections->NewItem();
+        auto* loan = static_cast<TLoanInfo*>(root.Loans->NewItem());
+        loan->SetItem(book);
+        loan->Notes = title;
+        book->CurrentLoan = loan;
+        return book;
+    };
+    addLentBook(*Root, "First");
+    addLentBook(*Root, "Top")->ID = std::numeric_limits<qint32>::max();
+    const QString path = Dir.filePath("top.tmk");
+    ASSERT_TRUE(Root->SaveToFile(path));
+
+    auto loaded = TRootItem::New<TBookRoot>();
+    ASSERT_TRUE(loaded->LoadFromFile(path));
+    for (const char* title : {"Second", "Third"})
+        addLentBook(*loaded, title);
+    ASSERT_TRUE(loaded->SaveToFile(path));
+    auto reloaded = TRootItem::New<TBookRoot>();
+    ASSERT_TRUE(reloaded->LoadFromFile(path));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << qPrintable(Messages.Errors.join("|"));
+
+    ASSERT_EQ(reloaded->Loans->Count(), 4);
+    for (TDataItem* each : *reloaded->Loans) {
+        auto* loan = static_cast<TLoanInfo*>(each);
+        ASSERT_NE(loan->Item, nullptr) << qPrintable(loan->Notes);
+        EXPECT_EQ(static_cast<TBook*>(loan->Item)->Main().Title, loan->Notes);
+        EXPECT_EQ(loan->Item->CurrentLoan, loan);
+    }
+    QSet<qint32> ids;
+    for (TDataItem* book : *reloaded->Items) {
+        EXPECT_GE(book->ID, 0);
+        ids.insert(book->ID);
+    }
+    EXPECT_EQ(ids.size(), 4) << "every book has an identity of its own";
+}
+
 TEST_F(BookTest, EqualityAndClones)
 {
     TBook* book = FullBook(*Root);
