@@ -27,21 +27,26 @@ struct THeader {
 // A real header is a few dozen bytes; reading no more keeps a large stray file cheap to reject.
 constexpr qint64 HeaderLimit = 4096;
 
-// The family signature, the type name and the two versions; none when the file does not start that way.
+// The family signature, the type name and the two versions, as far as the file holds them; none when it
+// does not even start with a text.
 std::optional<THeader> ReadHeader(QFile& file)
 {
     const QByteArray bytes = file.read(HeaderLimit);
     TValueReader reader(bytes);
+    THeader header;
     try {
         reader.ReadText();  // the loader checks the signature and the type and names what it found
-        reader.ReadText();
-        THeader header;
-        header.FormatVersion = reader.ReadInteger();
-        header.DataVersion = reader.ReadInteger();
-        return header;
     } catch (const EStreamRead&) {
         return std::nullopt;
     }
+    // A file cut after its signature is a damaged collection, which the loader salvages.
+    try {
+        reader.ReadText();
+        header.FormatVersion = reader.ReadInteger();
+        header.DataVersion = reader.ReadInteger();
+    } catch (const EStreamRead&) {
+    }
+    return header;
 }
 
 // Passes the model's messages on to the messenger in place and notes whether one was an error: the
