@@ -2,9 +2,12 @@
 
 #include "Version.h"
 #include "app/cBookPrefs.h"
+#include "app/cInternetConnection.h"
+#include "model/cModelOptions.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 
 namespace {
@@ -58,7 +61,7 @@ TGatherixPrefs::TGatherixPrefs()
 TGatherixPrefs::~TGatherixPrefs()
 {
     if (InstalledPrefs == this)
-        InstalledPrefs = nullptr;
+        SetPrefs(nullptr);
 }
 
 QString TGatherixPrefs::DefaultDataFolder()
@@ -104,6 +107,11 @@ void TGatherixPrefs::Load()
                                           QStringLiteral("Current XSL Details Template"), DetailsTemplate);
     DefaultLoanPeriod =
         settings.ReadInteger(SettingsSection, QStringLiteral("Default Loan Period"), DefaultLoanPeriod);
+    // From 1 MB to 1 TB; anything else keeps the default.
+    const qint32 maxSize =
+        settings.ReadInteger(SettingsSection, QStringLiteral("MaxCollectionSize"), MaxCollectionSize);
+    if (maxSize >= 1 && maxSize <= (1 << 20))
+        MaxCollectionSize = maxSize;
     AffiliateUrl =
         settings.ReadString(QStringLiteral("Affiliates"), QStringLiteral("AffiliateUrl"), AffiliateUrl);
     AffiliateName =
@@ -129,9 +137,28 @@ void TGatherixPrefs::Save()
     settings.WriteString(QStringLiteral("XSL"), QStringLiteral("Current XSL Details Template"),
                          DetailsTemplate);
     settings.WriteInteger(SettingsSection, QStringLiteral("Default Loan Period"), DefaultLoanPeriod);
+    settings.WriteInteger(SettingsSection, QStringLiteral("MaxCollectionSize"), MaxCollectionSize);
     Proxy.Save(settings);
 }
 
 TGatherixPrefs& Prefs() { return InstalledPrefs ? *InstalledPrefs : DefaultPrefs(); }
 
-void SetPrefs(TGatherixPrefs* prefs) { InstalledPrefs = prefs; }
+void SetPrefs(TGatherixPrefs* prefs)
+{
+    InstalledPrefs = prefs;
+    if (prefs) {
+        prefs->Publish();
+    } else {
+        SetModelOptions(TModelOptions());
+        HttpClient().SetProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+}
+
+void TGatherixPrefs::Publish() const
+{
+    SetModelOptions({AutoIncrementIndex, ShowLookupSortNames, ShowInCollectionIndicator, ImageBaseFolder,
+                     qint64(MaxCollectionSize) << 20});
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    Proxy.ApplyTo(proxy);
+    HttpClient().SetProxy(proxy);
+}

@@ -18,6 +18,9 @@ public:
     // Members the store does not hold keep their values, the defaults of a new object.
     void Load() override;
     void Save() override;
+    // Puts what the collection model and the program's HTTP client follow into force: the model options
+    // and the proxy. Installing the preferences does it; call it again after changing one of them.
+    void Publish() const;
 
     QString DataFolder;                // where collection files are opened and saved; ends with "/"
     QString CurrentDatabase;           // the collection opened at start-up; the product sets the default
@@ -34,6 +37,7 @@ public:
     double LastUpdateCheck = 0;            // day number
     qint32 NrDaysBetweenUpdateChecks = 7;  // -1 never, 0 at every start
     qint32 DefaultLoanPeriod = 21;         // days
+    qint32 MaxCollectionSize = 1024;       // MB; larger files are not opened
     QString AffiliateUrl;                  // read only
     QString AffiliateName;                 // read only
 
@@ -56,6 +60,6 @@ private:
 // The preferences in use; until the program installs its own, a default object that holds the
 // first-start values and never touches the settings file.
 TGatherixPrefs& Prefs();
-// Installs the program's preferences (not owned); nullptr restores the default object. Installed
-// preferences uninstall themselves when destroyed.
+// Installs the program's preferences (not owned) and publishes them; nullptr restores the default
+// object and withdraws what was published. Installed preferences uninstall themselves when destroyed.
 void SetPrefs(TGatherixPrefs* prefs);

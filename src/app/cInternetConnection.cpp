@@ -18,104 +18,6 @@
 #include <algorithm>
 #include <utility>
 
-EHttp::EHttp(const QString& message, int status) : std::runtime_error(message.toStdString()), Status(status)
-{}
-
-// ---------------------------------------------------------------------------------------------------
-// THttpClient
-
-void THttpClient::ApplyProxy(const TProxySettings& settings, QNetworkProxy::ProxyType type)
-{
-    Proxy = QNetworkProxy(settings.Server.isEmpty() ? QNetworkProxy::NoProxy : type);
-    settings.ApplyTo(Proxy);
-}
-
-namespace {
-
-constexpr int MaxRedirects = 10;
-
-QNetworkRequest MakeRequest(const QUrl& url, const THttpClient& client, const THttpHeaders& headers)
-{
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", client.UserAgent);
-    request.setRawHeader("Accept", client.Accept);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
-    return request;
-}
-
-// "404 Not Found" for an answer with a bad status; empty for a good one.
-QString StatusError(QNetworkReply& reply)
-{
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 400)
-        return QString();
-    const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    return QStringLiteral("%1 %2").arg(status).arg(reason).trimmed();
-}
-
-}  // namespace
-
-QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
-{
-    const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
-    if (!address.isValid() || (address.scheme() != u"http" && address.scheme() != u"https"))
-        throw EHttp(QStringLiteral("Invalid address: %1").arg(url));
-    QNetworkAccessManager manager;
-    manager.setProxy(Proxy);
-    QNetworkReply* reply = manager.get(MakeRequest(address, *this, headers));
-    Current = reply;
-    Aborted = false;
-    QByteArray body;
-    QString failure;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        failure = QStringLiteral("The server did not answer in time");
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (reply->isOpen())
-            body += reply->readAll();
-        if (body.size() > SizeLimit) {
-            failure = QStringLiteral("The answer is too large");
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(TimeLimit);
-    if (!reply->isFinished())
-        loop.exec();
-    if (reply->isOpen())
-        body += reply->readAll();
-    Current = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString statusError = StatusError(*reply);
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString networkError = reply->errorString();
-    delete reply;
-    if (Aborted)
-        throw EHttp(QStringLiteral("Stopped"));
-    if (!failure.isEmpty())
-        throw EHttp(failure);
-    if (!statusError.isEmpty())
-        throw EHttp(statusError, status);
-    if (failed)
-        throw EHttp(networkError);
-    return body;
-}
-
-void THttpClient::Abort()
-{
-    if (!Current)
-        return;
-    Aborted = true;
-    Current->abort();
-}
-
 THttpClient& HttpClient()
 {
     static THttpClient client;
@@ -200,7 +102,6 @@ int FetchVersionInfo(QStringList& info, THttpClient& client)
 {
     TBusyCursor busy;
     info.clear();
-    client.ApplyProxy(Prefs().Proxy);
     const int timeLimit = std::exchange(client.TimeLimit, std::min(client.TimeLimit, VersionInfoTimeLimit));
     const qint64 sizeLimit =
         std::exchange(client.SizeLimit, std::min(client.SizeLimit, VersionInfoSizeLimit));

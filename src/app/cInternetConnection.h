@@ -2,48 +2,12 @@
 // The program's one HTTP client, the connection test before the automatic update check, and the
 // download and comparison of the version information.
 
-#include <QByteArray>
-#include <QList>
-#include <QNetworkProxy>
-#include <QPair>
+#include "platform/HttpClient.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
-#include <stdexcept>
-
-class QNetworkReply;
-class TProxySettings;
-
-// A request that failed: no connection, a time-out, a stop, or an answer with a bad status.
-class EHttp : public std::runtime_error {
-public:
-    EHttp(const QString& message, int status = 0);
-    int Status;  // the HTTP status of the answer; 0 when there was none
-};
-
-using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-
-class THttpClient {
-public:
-    QByteArray UserAgent = "Mozilla/3.0 (compatible)";
-    QByteArray Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
-    // A server that accepts the connection and never answers must not hold the program for good.
-    int TimeLimit = 60000;                // milliseconds for the whole transfer
-    qint64 SizeLimit = 20 * 1024 * 1024;  // bytes; larger answers fail
-
-    // Requests go through the proxy when a server is set, otherwise directly.
-    void ApplyProxy(const TProxySettings& settings, QNetworkProxy::ProxyType type = QNetworkProxy::HttpProxy);
-    // GET with redirects followed; the event loop keeps running so that Abort can end it. Throws EHttp.
-    QByteArray Get(const QString& url, const THttpHeaders& headers = {});
-    // Ends the request in progress; its Get throws.
-    void Abort();
-
-private:
-    QNetworkProxy Proxy{QNetworkProxy::NoProxy};
-    QNetworkReply* Current = nullptr;
-    bool Aborted = false;
-};
 
 // The client the whole program shares.
 THttpClient& HttpClient();

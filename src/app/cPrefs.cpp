@@ -12,17 +12,19 @@ TPrefs::~TPrefs() = default;
 
 QString TPrefs::ProgramFolder() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
 
-void TPrefs::Open(const QString& storePath)
+void TPrefs::Open(const QString& storePath, TMode mode)
 {
     Store = std::make_unique<TSettingsStore>(storePath);
     Load();
-    Opened = true;
+    Opened = mode == TMode::Saved;
 }
 
 void TPrefs::Close()
 {
     if (Opened)
         Save();
+    else if (Store)
+        Store->ForgetChanges();
     Opened = false;
     Store.reset();
 }

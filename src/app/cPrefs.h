@@ -14,14 +14,17 @@ public:
     TPrefs(const TPrefs&) = delete;
     TPrefs& operator=(const TPrefs&) = delete;
 
+    // Saved: written back when the object is destroyed. ReadOnly: never written, whatever changes
+    // (for tools that only follow the user's settings).
+    enum class TMode { Saved, ReadOnly };
+
     // Creates preferences of type T on the store at `storePath` (empty: the user's settings file) and
-    // loads them; they are saved when the object is destroyed. T's constructor only sets the defaults, so
-    // Load runs here, once the whole object exists.
+    // loads them. T's constructor only sets the defaults, so Load runs here, once the whole object exists.
     template <class T>
-    static std::unique_ptr<T> Create(const QString& storePath = QString())
+    static std::unique_ptr<T> Create(const QString& storePath = QString(), TMode mode = TMode::Saved)
     {
         auto prefs = std::make_unique<T>();
-        prefs->Open(storePath);
+        prefs->Open(storePath, mode);
         return prefs;
     }
 
@@ -43,9 +46,9 @@ protected:
     void Close();
 
 private:
-    void Open(const QString& storePath);
+    void Open(const QString& storePath, TMode mode);
 
     std::unique_ptr<QTemporaryDir> ScratchFolder;  // declared first: outlives the store that writes into it
     std::unique_ptr<TSettingsStore> Store;
-    bool Opened = false;
+    bool Opened = false;  // and saved on close
 };

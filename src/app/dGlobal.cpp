@@ -250,3 +250,15 @@ void InstallWidgetServices()
             QApplication::restoreOverrideCursor();
     });
 }
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        Messenger().ShowError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        Messenger().ShowError(QStringLiteral("An unexpected error occurred"));
+    }
+    return false;
+}

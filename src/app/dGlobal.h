@@ -3,6 +3,7 @@
 // use, and the command icons, taken from the desktop's icon theme with Qt's standard pixmaps where the
 // theme has none. Also the widget side of the core's message boxes, busy cursor and file dialogs.
 
+#include <QApplication>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -34,3 +35,12 @@ private:
 
 // Real message boxes captioned with the application title, the wait cursor and file dialogs for the core.
 void InstallWidgetServices();
+
+// The program's application object. Every user command reaches the model through an event (a menu entry,
+// a key, a drop), so this is the one place where what the model throws is caught: the message is shown and
+// the command ends, and no exception crosses the event loop.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

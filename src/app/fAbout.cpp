@@ -75,8 +75,5 @@ int TfmAbout::Execute(QWidget* owner)
     TfmAbout about(owner);
     about.adjustSize();
     CenterOver(&about, owner);
-    RestorePlacement(&about);
-    const int result = about.exec();
-    SavePlacement(&about);
-    return result;
+    return ExecModal(about);
 }

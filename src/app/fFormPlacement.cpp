@@ -3,8 +3,10 @@
 #include "app/cFormPlacement.h"
 #include "app/cGatherixPrefs.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -55,3 +57,29 @@ void CenterOver(QWidget* form, QWidget* owner)
     const std::optional<QRect> over = owner ? std::optional<QRect>(owner->frameGeometry()) : std::nullopt;
     form->move(TFormPlacement::CenterOver(form->frameGeometry(), over, CentringArea()).topLeft());
 }
+
+namespace {
+
+TModalHook& ModalHook()
+{
+    static TModalHook hook;
+    return hook;
+}
+
+}  // namespace
+
+int ExecModal(QDialog& form)
+{
+    RestorePlacement(&form);
+    if (ModalHook())
+        QTimer::singleShot(0, &form, [&form] {
+            ModalHook()(form);
+            if (form.isVisible())
+                form.reject();
+        });
+    const int result = form.exec() == QDialog::Accepted ? mrOK : mrCancel;
+    SavePlacement(&form);
+    return result;
+}
+
+void SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }

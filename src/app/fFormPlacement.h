@@ -1,8 +1,22 @@
 #pragma once
 // Windows remember where they were: forms call RestorePlacement when they are shown and SavePlacement
 // when they close. The placement is kept in the preferences' store under the form's object name.
+// Every modal dialog runs through ExecModal, which does both and is the one place tests drive them.
 
+#include <functional>
+
+class QDialog;
 class QWidget;
+
+// The modal results of the dialogs' execute routines.
+enum TModalResult { mrOK = 1, mrCancel = 2 };
+
+// Runs `form` modally with its placement restored before and stored after; mrOK when it was accepted.
+int ExecModal(QDialog& form);
+// Called with each dialog ExecModal runs, once its event loop has started; whatever the hook leaves open
+// is cancelled afterwards. Tests drive modal dialogs through it; an empty hook ends that.
+using TModalHook = std::function<void(QDialog&)>;
+void SetModalHook(TModalHook hook);
 
 void RestorePlacement(QWidget* form);
 void SavePlacement(QWidget* form);

@@ -184,9 +184,7 @@ void ShowVersionCheck(QWidget* owner, const QStringList* info, int result)
 {
     TfmVersionCheck form(owner, info, result);
     CenterOver(&form, owner);
-    RestorePlacement(&form);
-    form.exec();
-    SavePlacement(&form);
+    ExecModal(form);
 }
 
 void CheckForUpdateOnStart(QWidget* owner)

@@ -2,9 +2,9 @@
 
 #include "book/cBookDataBase.h"
 
-#include "app/cGatherixPrefs.h"
 #include "model/cCryptStream.h"
 #include "model/cData_FieldRefs.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 #include "platform/SettingsStore.h"
 
@@ -483,7 +483,7 @@ void TBookItem::WriteXML(xmlNode* node)
     XmlAddText(node, "incollection", YesNo(InCollection));
     XmlAddText(node, "rare", YesNo(Rare));
     for (const auto& [name, file] : {std::pair{"coverfront", FrontCover}, {"coverback", BackCover}}) {
-        const TResolvedFile resolved = ResolveImageFile(file, Prefs().ImageBaseFolder);
+        const TResolvedFile resolved = ResolveImageFile(file, ModelOptions().ImageBaseFolder);
         if (resolved.Exists)
             XmlAddText(node, name, resolved.Path);
     }
@@ -549,7 +549,7 @@ void TBookItem::ReadXML(xmlNode* node, bool overwrite)
 TTreeNode* TBookItem::AddToTree(TTreeNodes& tree, TTreeNode* parentNode)
 {
     TTreeNode* node = TDataItem::AddToTree(tree, parentNode);
-    if (Prefs().ShowInCollectionIndicator)
+    if (ModelOptions().ShowInCollectionIndicator)
         tree.SetStateIndex(node, InCollection ? 1 : 2);
     return node;
 }

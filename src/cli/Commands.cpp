@@ -1,13 +1,13 @@
 #include "cli/Commands.h"
 
 #include "app/cBookPrefs.h"
+#include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "cli/DemoBuilder.h"
 #include "model/cCryptStream.h"
 #include "model/cXmlDocument.h"
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
-#include "platform/Messenger.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,96 +18,52 @@
 
 namespace {
 
-// The versions at the start of a collection file.
-struct THeader {
-    int FormatVersion = 0;
-    int DataVersion = 0;
-};
-
-// A real header is a few dozen bytes; reading no more keeps a large stray file cheap to reject.
-constexpr qint64 HeaderLimit = 4096;
-
-// The family signature, the type name and the two versions, as far as the file holds them; none when it
-// does not even start with a text.
-std::optional<THeader> ReadHeader(QFile& file)
-{
-    const QByteArray bytes = file.read(HeaderLimit);
-    TValueReader reader(bytes);
-    THeader header;
-    try {
-        reader.ReadText();  // the loader checks the signature and the type and names what it found
-    } catch (const EStreamRead&) {
-        return std::nullopt;
-    }
-    // A file cut after its signature is a damaged collection, which the loader salvages.
-    try {
-        reader.ReadText();
-        header.FormatVersion = reader.ReadInteger();
-        header.DataVersion = reader.ReadInteger();
-    } catch (const EStreamRead&) {
-    }
-    return header;
-}
-
-// Passes the model's messages on to the messenger in place and notes whether one was an error: the
-// loader reports a damaged file that way and still hands over what it recovered.
-class TErrorWatch : public TMessenger {
-public:
-    TErrorWatch() : FTarget(Messenger()) { SetMessenger(this); }
-    ~TErrorWatch() override { SetMessenger(&FTarget); }
-    TErrorWatch(const TErrorWatch&) = delete;
-    TErrorWatch& operator=(const TErrorWatch&) = delete;
-
-    bool SawError() const { return FSawError; }
-
-    void ShowInfo(const QString& text) override { FTarget.ShowInfo(text); }
-    void ShowError(const QString& text) override
-    {
-        FSawError = true;
-        FTarget.ShowError(text);
-    }
-    TMessageAnswer AskYesNo(const QString& text) override { return FTarget.AskYesNo(text); }
-    TMessageAnswer AskYesNoCancel(const QString& text) override { return FTarget.AskYesNoCancel(text); }
-
-private:
-    TMessenger& FTarget;
-    bool FSawError = false;
-};
-
 struct TLoadedCollection {
     std::unique_ptr<TBookRoot> Root;
-    THeader Header;
-    bool Salvaged = false;
+    TLoadResult Result;
 };
 
+// The collection, or none when it cannot be used; what the loader had to say is reported either way.
 std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.exists()) {
-        ReportError(QStringLiteral("%1: no such file").arg(fileName));
+    TLoadedCollection loaded{TRootItem::New<TBookRoot>(), {}};
+    loaded.Result = loaded.Root->Load(fileName);
+    const QString message =
+        QString(loaded.Result.Message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    switch (loaded.Result.Status) {
+    case TLoadResult::Loaded:
+    case TLoadResult::Converted:
+    case TLoadResult::Salvaged:
+        if (!message.isEmpty())
+            ReportError(message);
+        return loaded;
+    case TLoadResult::NotFound:
+        ReportError(QFileInfo::exists(fileName) ? QStringLiteral("%1: cannot be read").arg(fileName)
+                                                : QStringLiteral("%1: no such file").arg(fileName));
         return std::nullopt;
-    }
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        ReportError(QStringLiteral("%1: cannot be read").arg(fileName));
+    case TLoadResult::Refused:
+        ReportError(message);
         return std::nullopt;
+    case TLoadResult::Failed:
+        break;
     }
-    const std::optional<THeader> header = ReadHeader(file);
-    file.close();
-    if (!header) {
-        ReportError(QStringLiteral("%1: not a collection file").arg(fileName));
-        return std::nullopt;
-    }
-    TLoadedCollection loaded{TRootItem::New<TBookRoot>(), *header};
-    TErrorWatch watch;
-    if (!loaded.Root->LoadFromFile(fileName)) {
-        ReportError(QStringLiteral("%1: the collection cannot be opened").arg(fileName));
-        return std::nullopt;
-    }
-    loaded.Salvaged = watch.SawError();
-    return loaded;
+    ReportError(QStringLiteral("%1: not a collection file (%2)").arg(fileName, message));
+    return std::nullopt;
 }
 
-int DoneOrSalvaged(const TLoadedCollection& loaded) { return loaded.Salvaged ? ecSalvaged : ecDone; }
+// The user's preferences, put in force read only: commands follow the user's folders and online settings
+// and never write the settings file.
+std::unique_ptr<TBookPrefs> FollowUserPrefs()
+{
+    auto prefs = TPrefs::Create<TBookPrefs>(QString(), TPrefs::TMode::ReadOnly);
+    SetPrefs(prefs.get());
+    return prefs;
+}
+
+int DoneOrSalvaged(const TLoadedCollection& loaded)
+{
+    return loaded.Result.Status == TLoadResult::Salvaged ? ecSalvaged : ecDone;
+}
 
 // Writes the bytes to the file `outName`, or to standard output when it is empty; says why it failed.
 bool Emit(const QByteArray& bytes, const QString& outName)
@@ -133,8 +89,8 @@ QString InfoText(const TLoadedCollection& loaded)
     for (TDataItem* item : root.Books())
         sections += static_cast<TBook*>(item)->Sections->Count();
     QStringList lines{QStringLiteral("Type: %1 (%2)").arg(root.TypeName(), root.TypeDisplayName()),
-                      QStringLiteral("Format version: %1").arg(loaded.Header.FormatVersion),
-                      QStringLiteral("Data version: %1").arg(loaded.Header.DataVersion),
+                      QStringLiteral("Format version: %1").arg(loaded.Result.FormatVersion),
+                      QStringLiteral("Data version: %1").arg(loaded.Result.DataVersion),
                       QStringLiteral("Books: %1").arg(root.Books().Count()),
                       QStringLiteral("Sections: %1").arg(sections),
                       QStringLiteral("Loans: %1").arg(root.Loans->Count()),
@@ -161,6 +117,7 @@ int RunInfo(const QString& fileName)
 
 int RunExportXml(const QString& fileName, const QString& outName)
 {
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();  // covers lie in the user's image folder
     const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
     if (!loaded)
         return ecFailed;
@@ -246,9 +203,10 @@ std::optional<TLookupRequest> ParseLookup(const QStringList& arguments)
 }
 
 // The sources to ask: all in their usual order, or the one named (case-insensitive).
-std::vector<std::unique_ptr<TBookInfoSource>> ChooseSources(const QString& name)
+std::vector<std::unique_ptr<TBookInfoSource>> ChooseSources(const QString& name,
+                                                            const TOnlineContext& context)
 {
-    std::vector<std::unique_ptr<TBookInfoSource>> sources = CreateBookInfoSources();
+    std::vector<std::unique_ptr<TBookInfoSource>> sources = CreateBookInfoSources(context);
     if (name.isEmpty())
         return sources;
     QStringList names;
@@ -308,13 +266,13 @@ int RunLookup(const QStringList& arguments)
     const std::optional<TLookupRequest> request = ParseLookup(arguments);
     if (!request)
         return ecUsage;
-    const std::vector<std::unique_ptr<TBookInfoSource>> sources = ChooseSources(request->Source);
+    // Source host names, the proxy and the script time limit are the user's settings.
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();
+    const TOnlineContext context{&HttpClient(), &prefs->Settings(), prefs->ImageBaseFolder};
+    const std::vector<std::unique_ptr<TBookInfoSource>> sources = ChooseSources(request->Source, context);
     if (sources.empty())
         return ecUsage;
 
-    // Source host names, the proxy and the script time limit are the program's settings.
-    const std::unique_ptr<TBookPrefs> prefs = TPrefs::Create<TBookPrefs>();
-    SetPrefs(prefs.get());
     QTemporaryDir work;  // one working folder for every source's scripts
     for (const auto& source : sources) {
         source->SetWorkFolder(work.path());

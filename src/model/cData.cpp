@@ -2,9 +2,9 @@
 
 #include "model/cData.h"
 
-#include "app/cGatherixPrefs.h"
 #include "model/cCryptStream.h"
 #include "model/cDataText.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 
 #include <QBuffer>
@@ -728,7 +728,7 @@ void TDataList::CloneAllFrom(const TDataRefList& source, TDataObject* parent, bo
 
 int TMainDataList::Insert(TDataItem* item, TDataItem* before)
 {
-    if (Prefs().AutoIncrementIndex)
+    if (ModelOptions().AutoIncrementIndex)
         AssignNextIndex(item);
     return TDataList::Insert(item, before);
 }

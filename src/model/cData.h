@@ -897,6 +897,31 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // The collection root
 
+// What opening a collection file came to.
+struct TLoadResult {
+    enum TStatus {
+        Loaded,     // read in full
+        Converted,  // read in full from an older format; not to be saved over the old file
+        Salvaged,   // damaged: what was read before the damage is kept, the file name is not
+        NotFound,   // no such file, or it cannot be opened
+        Refused,    // a folder, a device or pipe, or larger than a collection may be: never read
+        Failed,     // not a collection of this kind, or unreadable from the start
+    };
+    TStatus Status = Failed;
+    int Recovered = 0;  // the items kept from a damaged file
+    int FormatVersion = 0;
+    int DataVersion = 0;
+    QString Message;  // what the program shows, empty when there is nothing to say
+
+    // Whether the root holds a collection to work with.
+    bool Usable() const { return Status == Loaded || Status == Converted || Status == Salvaged; }
+    // Whether the message is an error rather than a notice.
+    bool IsError() const { return Status == Salvaged || Status == Refused || Status == Failed; }
+};
+
+// Shows the result's text, if any, through the messenger: an error or a notice.
+void ShowLoadResult(const TLoadResult& result);
+
 // Owns one collection and reads and writes its file.
 class TRootItem : public TDataObject {
 public:
@@ -940,6 +965,12 @@ public:
     virtual void WriteExtra(TValueWriter&) {}
     virtual void AfterLoad(int, int) {}
     virtual void LoadFromStream(TValueReader& reader, bool& converted);
+    // Opens the collection file and says what came of it, with the text the program shows for it; the
+    // root keeps whatever could be read. Shows nothing itself.
+    TLoadResult Load(const QString& fileName);
+    // The same for the bytes of a file already read (`fileName` names it in the texts).
+    TLoadResult LoadFromBytes(const QByteArray& bytes, const QString& fileName);
+    // Load, showing the result's text through the messenger; true when the root holds a collection.
     virtual bool LoadFromFile(const QString& fileName);
     virtual bool SaveToFile(const QString& fileName);
     virtual bool ImportCollection(const QString& fileName);
@@ -995,6 +1026,9 @@ protected:
 
 private:
     void ReadLegacyBlock(TValueReader& reader, int formatVersion);
+    // The header up to the two versions; throws EData for a file of another kind.
+    void ReadHeader(TValueReader& reader, TLoadResult& result);
+    void ReadBody(TValueReader& reader, int formatVersion, int dataVersion);
     qint32 FreeID();
 
     // The identities in use, gathered once the counter is used up; known until an identity is read.

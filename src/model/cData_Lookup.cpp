@@ -1,9 +1,9 @@
 // Pick-list entries with their name rules, pick lists, credits, reference lists and the registry.
 
-#include "app/cGatherixPrefs.h"
 #include "model/cCryptStream.h"
 #include "model/cData.h"
 #include "model/cDataText.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 
 #include <QVarLengthArray>
@@ -67,7 +67,10 @@ void TLookupItem::SetNames(const QString& name, const QString& displayName)
         DisplayName = name;
 }
 
-QString TLookupItem::GetDisplayText() { return Prefs().ShowLookupSortNames ? GetSortText() : DisplayName; }
+QString TLookupItem::GetDisplayText()
+{
+    return ModelOptions().ShowLookupSortNames ? GetSortText() : DisplayName;
+}
 
 QString TLookupItem::GetValueAsString(const TDataField* field)
 {

@@ -1,8 +1,8 @@
 // The collection root: identities, pick lists, loans, thumbnails and the collection file.
 
-#include "app/cGatherixPrefs.h"
 #include "model/cCryptStream.h"
 #include "model/cData.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
@@ -129,7 +129,7 @@ void TRootItem::AddIDsTo(QSet<qint32>& ids) const
 
 void TRootItem::IncNextIndex()
 {
-    if (Prefs().AutoIncrementIndex)
+    if (ModelOptions().AutoIncrementIndex)
         ++NextIndex;
 }
 
@@ -144,7 +144,7 @@ void TRootItem::ReloadThumbnails()
 {
     for (TDataItem* item : *Items) {
         QImage thumbnail;
-        const TResolvedFile file = ResolveImageFile(item->GetFrontImage(), Prefs().ImageBaseFolder);
+        const TResolvedFile file = ResolveImageFile(item->GetFrontImage(), ModelOptions().ImageBaseFolder);
         if (file.Foreign)
             continue;  // the picture may well be there, seen from Windows
         if (file.Exists && MakeThumbnail(file.Path, nullptr, &thumbnail, TImageList::ImageSize))
@@ -338,94 +338,156 @@ void TRootItem::ReadLegacyBlock(TValueReader& reader, int formatVersion)
     }
 }
 
+void TRootItem::ReadHeader(TValueReader& reader, TLoadResult& result)
+{
+    // A file that does not even hold the signature is some other file, not a damaged collection.
+    QString signature;
+    try {
+        signature = reader.ReadText();
+    } catch (const EStreamRead&) {
+    }
+    if (signature != FamilySignature)
+        throw EData(QStringLiteral("This is not a Quorvane database"));
+    const QString typeName = reader.ReadText();
+    if (typeName != TypeName())
+        throw EData(QStringLiteral("This is not a %1 database, please use Quorvane %2 to open this database")
+                        .arg(TypeName(), typeName));
+    result.FormatVersion = reader.ReadInteger();
+    result.DataVersion = reader.ReadInteger();
+}
+
+void TRootItem::ReadBody(TValueReader& reader, int formatVersion, int dataVersion)
+{
+    reader.SetFormatVersion(formatVersion);
+    if (formatVersion < 110)
+        NextID = reader.ReadInteger();
+    MetaInfo->ReadFieldNames(reader, formatVersion, dataVersion);
+    ReadLookupLists(reader, formatVersion, dataVersion);
+    if (formatVersion < 130)
+        ReadLegacyBlock(reader, formatVersion);
+    Items->Read(reader, formatVersion, dataVersion);
+    ReadExtra(reader, formatVersion, dataVersion);
+    AfterLoad(formatVersion, dataVersion);
+    // A stored counter never lowers the one rebuilt from the IDs read.
+    if (formatVersion >= 110 && formatVersion < 130)
+        RaiseNextID(reader.ReadInteger());
+    if (formatVersion >= 110)
+        NextIndex = reader.ReadInteger();
+    if (formatVersion >= 130) {
+        Loans->Read(reader, formatVersion, dataVersion);
+        LinkLoans();
+    }
+    Items->SetCapacity(Items->Count());
+}
+
 void TRootItem::LoadFromStream(TValueReader& reader, bool& converted)
 {
     try {
-        // A file that does not even hold the signature is some other file, not a damaged collection.
-        QString signature;
-        try {
-            signature = reader.ReadText();
-        } catch (const EStreamRead&) {
-        }
-        if (signature != FamilySignature)
-            throw EData(QStringLiteral("This is not a Quorvane database"));
-        const QString typeName = reader.ReadText();
-        if (typeName != TypeName())
-            throw EData(
-                QStringLiteral("This is not a %1 database, please use Quorvane %2 to open this database")
-                    .arg(TypeName(), typeName));
-        const int formatVersion = reader.ReadInteger();
-        const int dataVersion = reader.ReadInteger();
-        converted = formatVersion < FormatVersion || dataVersion < DataVersion();
-        reader.SetFormatVersion(formatVersion);
-        if (formatVersion < 110)
-            NextID = reader.ReadInteger();
-        MetaInfo->ReadFieldNames(reader, formatVersion, dataVersion);
-        ReadLookupLists(reader, formatVersion, dataVersion);
-        if (formatVersion < 130)
-            ReadLegacyBlock(reader, formatVersion);
-        Items->Read(reader, formatVersion, dataVersion);
-        ReadExtra(reader, formatVersion, dataVersion);
-        AfterLoad(formatVersion, dataVersion);
-        // A stored counter never lowers the one rebuilt from the IDs read.
-        if (formatVersion >= 110 && formatVersion < 130)
-            RaiseNextID(reader.ReadInteger());
-        if (formatVersion >= 110)
-            NextIndex = reader.ReadInteger();
-        if (formatVersion >= 130) {
-            Loans->Read(reader, formatVersion, dataVersion);
-            LinkLoans();
-        }
-        Items->SetCapacity(Items->Count());
+        TLoadResult header;
+        ReadHeader(reader, header);
+        converted = header.FormatVersion < FormatVersion || header.DataVersion < DataVersion();
+        ReadBody(reader, header.FormatVersion, header.DataVersion);
     } catch (const EStreamRead&) {
         throw EDataRead();
     }
 }
 
-bool TRootItem::LoadFromFile(const QString& fileName)
+TLoadResult TRootItem::Load(const QString& fileName)
 {
     Clear();
-    if (!QFileInfo::exists(fileName))
-        return false;
+    TLoadResult result;
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        result.Status = TLoadResult::NotFound;
+        return result;
+    }
+    // Only a regular file of a size a collection can have is read: a device or pipe never ends, and the
+    // whole file is held in memory while it is read.
+    result.Status = TLoadResult::Refused;
+    const qint64 limit = ModelOptions().MaxCollectionSize;
+    if (info.isDir())
+        result.Message = QStringLiteral("\"%1\" is a folder, not a collection file").arg(fileName);
+    else if (!info.isFile())
+        result.Message = QStringLiteral("\"%1\" is a device or a pipe, not a collection file").arg(fileName);
+    else if (info.size() > limit)
+        result.Message =
+            QStringLiteral("The file \"%1\" holds %2 MB, more than the %3 MB a collection file may have")
+                .arg(fileName)
+                .arg((info.size() + (1 << 20) - 1) >> 20)
+                .arg(limit >> 20);
+    if (!result.Message.isEmpty())
+        return result;
     TBusyCursor busy;
-    FileDate = QFileInfo(fileName).lastModified();
+    FileDate = info.lastModified();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        Messenger().ShowInfo(QStringLiteral("The file \"%1\" was not found").arg(fileName));
-        Clear();
-        return false;
+        result.Status = TLoadResult::NotFound;
+        result.Message = QStringLiteral("The file \"%1\" was not found").arg(fileName);
+        return result;
     }
-    FileName = fileName;
     const QByteArray bytes = file.readAll();
     file.close();
+    return LoadFromBytes(bytes, fileName);
+}
+
+TLoadResult TRootItem::LoadFromBytes(const QByteArray& bytes, const QString& fileName)
+{
+    Clear();
+    FileName = fileName;
+    TLoadResult result;
+    TValueReader reader(bytes);
     try {
-        TValueReader reader(bytes);
-        bool converted = false;
-        LoadFromStream(reader, converted);
-        if (converted) {
+        try {
+            ReadHeader(reader, result);
+            ReadBody(reader, result.FormatVersion, result.DataVersion);
+            // A list that ended early leaves the rest of the file unread: damage, not the end.
+            if (reader.PeekTag() != -1)
+                throw EDataRead();
+        } catch (const EStreamRead&) {
+            throw EDataRead();
+        }
+        result.Status = TLoadResult::Loaded;
+        if (result.FormatVersion < FormatVersion || result.DataVersion < DataVersion()) {
             FileName.clear();
-            Messenger().ShowInfo(
+            result.Status = TLoadResult::Converted;
+            result.Message =
                 QStringLiteral(
                     "The collection \"%1\" was created with an older version of %2.\r\nChoose \"File | "
                     "Save\" from the menu to save the converted collection to a NEW file.\r\n(NOTE: The "
                     "converted collection can NOT be opened in older versions of %3)")
-                    .arg(fileName, ProductName(), ProductName()));
+                    .arg(fileName, ProductName(), ProductName());
         }
-        return true;
     } catch (const EDataRead&) {
         FileName.clear();
-        const QString count = QString::number(Items->Count());
-        Messenger().ShowError(
+        result.Status = TLoadResult::Salvaged;
+        result.Recovered = Items->Count();
+        const QString count = QString::number(result.Recovered);
+        result.Message =
             QStringLiteral(
                 "Error reading from file %1.\r\n%2 items have been recovered from the corrupted file.\r\n"
                 "Choose \"File | Save\" from the menu to save the %3 remaining items as a new file.")
-                .arg(fileName, count, count));
-        return true;
+                .arg(fileName, count, count);
     } catch (const std::exception& error) {
-        Messenger().ShowError(QString::fromStdString(error.what()));
         Clear();
-        return false;
+        result.Status = TLoadResult::Failed;
+        result.Message = QString::fromStdString(error.what());
     }
+    return result;
+}
+
+void ShowLoadResult(const TLoadResult& result)
+{
+    if (result.IsError())
+        Messenger().ShowError(result.Message);
+    else if (!result.Message.isEmpty())
+        Messenger().ShowInfo(result.Message);
+}
+
+bool TRootItem::LoadFromFile(const QString& fileName)
+{
+    const TLoadResult result = Load(fileName);
+    ShowLoadResult(result);
+    return result.Usable();
 }
 
 void TRootItem::Write(TValueWriter& writer)

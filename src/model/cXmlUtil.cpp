@@ -1,7 +1,7 @@
 #include "model/cXmlUtil.h"
 
+#include "model/cWebText.h"
 #include "model/cXmlDocument.h"
-#include "online/cOnlineQueryBase.h"
 
 #include <libxml/tree.h>
 

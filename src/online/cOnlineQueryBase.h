@@ -2,6 +2,7 @@
 // The online query engine: a source downloads a page, a parse script turns it into a small XML file,
 // and the engine reads hits or a book record from it. Knows nothing of any particular source.
 
+#include "model/cWebText.h"
 #include "model/cXmlDocument.h"
 
 #include <QByteArray>
@@ -15,21 +16,20 @@
 
 class QTemporaryDir;
 class TDataItem;
+class THttpClient;
 class TSettingsStore;
 struct _xmlNode;
 typedef struct _xmlNode xmlNode;
 
-// Decodes a text value of a parsed web page. Entity passes come first: each replaces every "&amp;",
-// "&lt;", "&gt;", "&quot;" and "&nbsp;", then the first "&#n;", and they repeat while a pass finds an
-// "&#". Then "%xx" passes, each replacing the first "%" and the two characters after it (a space when
-// those are no hexadecimal byte), until no "%" is left. Every pass starts again at the front, so a
-// decoded "&" or "%" takes part in the passes that follow; scripts and stored data rely on these
-// results. The work stays linear in the length of the text.
-// "&#n;" gives the Windows-1252 character for n up to 255 and the Unicode character above; "%xx" a
-// Windows-1252 character. Characters that XML does not allow are dropped, from the input as well.
-// An "&#" without a ";" after it stops decoding: the text comes back as the entity passes so far left
-// it, "%" escapes included, and *complete (when given) is set false so the caller can report it.
-QString DecodeWebText(const QString& text, bool* complete = nullptr);
+// What the sources take from the program, handed in by whoever runs a query: the HTTP client (with the
+// user's proxy already applied), the store the sources' settings sections live in, and the image folder
+// a cover named by a parsed page may come from. Not owned. Without a client nothing is downloaded; without
+// a store every setting has its default.
+struct TOnlineContext {
+    THttpClient* Client = nullptr;
+    const TSettingsStore* Settings = nullptr;
+    QString ImageBaseFolder;
+};
 
 // An error of a source, logged as "Error occurred: %s".
 class EOnlineQuery : public std::runtime_error {
@@ -102,6 +102,7 @@ public:
     TLogEvent OnLog;
     // Where the parse scripts are: the program folder's "Scripts/" unless set.
     QString ScriptFolder;
+    TOnlineContext Context;
 
     virtual QString GetDetailsURL(const QString& id) = 0;
     // Opened by the View command and stored in imported books; empty when the source has no such page.
@@ -133,8 +134,10 @@ public:
 protected:
     // A value of this source's settings section, or `def`.
     QString Setting(const QString& ident, const QString& def) const;
-    // GET through the shared client with the user's proxy; throws on failure.
+    // GET through the context's client; throws on failure.
     virtual QByteArray Download(const QString& url);
+    // The context's client; throws when there is none.
+    THttpClient& Client() const;
     // Logs "Error occurred: %s".
     virtual void LogError(const std::exception& error);
 
@@ -157,7 +160,7 @@ public:
     void SaveSettings(TSettingsStore& store) const;
 };
 
-// Downloads a picture to `target`. False when the download fails, is 1024 bytes or smaller, or is no
-// GIF, JPEG, PNG or BMP picture. A GIF or JFIF picture gets the extension ".gif" or ".jpg", and
+// Downloads a picture through `client` to `target`. False when the download fails, is 1024 bytes or smaller,
+// or is no GIF, JPEG, PNG or BMP picture. A GIF or JFIF picture gets the extension ".gif" or ".jpg", and
 // `target` is changed to match.
-bool DownloadFile(const QString& address, QString& target);
+bool DownloadFile(THttpClient& client, const QString& address, QString& target);

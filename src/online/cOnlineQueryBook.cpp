@@ -1,10 +1,9 @@
 #include "online/cOnlineQueryBook.h"
 
-#include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
-#include "app/cInternetConnection.h"
 #include "model/cCryptStream.h"
 #include "model/cIsbn.h"
+#include "platform/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -370,12 +369,10 @@ QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
         loop.exec();
     }
     lastRequest.start();
-    THttpClient& client = HttpClient();
-    client.ApplyProxy(Prefs().Proxy);
     const QString agent =
         QStringLiteral("Tomekeep/%1 (%2)")
             .arg(VersionText(), Setting(QStringLiteral("Contact"), QStringLiteral("books@quorvane.com")));
-    return client.Get(url, {{"User-Agent", agent.toUtf8()}});
+    return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -494,7 +491,7 @@ QString TLoCSruBookInfoSource::GetDetailsURL(const QString& id)
 
 // ---------------------------------------------------------------------------------------------------
 
-std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources()
+std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources(const TOnlineContext& context)
 {
     std::vector<std::unique_ptr<TBookInfoSource>> sources;
     sources.push_back(std::make_unique<TOpenLibraryBookInfoSource>());
@@ -506,5 +503,7 @@ std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources()
     sources.push_back(std::make_unique<TAmazonFRBookInfoSource>());
     sources.push_back(std::make_unique<TAmazonDEBookInfoSource>());
     sources.push_back(std::make_unique<TBoeknetBookInfoSource>());
+    for (const auto& source : sources)
+        source->Context = context;
     return sources;
 }

@@ -168,4 +168,4 @@ private:
 };
 
 // Every book source, in the order the query dialog first lists them.
-std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources();
+std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources(const TOnlineContext& context);

@@ -607,3 +607,5 @@ bool TSettingsStore::Save(QString* error)
 }
 
 bool TSettingsStore::Modified() const { return D->Modified; }
+
+void TSettingsStore::ForgetChanges() { D->Modified = false; }

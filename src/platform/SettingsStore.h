@@ -63,6 +63,8 @@ public:
     // file could not be written; the values stay in memory.
     bool Save(QString* error = nullptr);
     bool Modified() const;
+    // Keeps the changes in memory only: they are not written when the store is destroyed.
+    void ForgetChanges();
 
 private:
     struct TData;

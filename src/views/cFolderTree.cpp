@@ -3,6 +3,7 @@
 #include "app/cGlobal.h"
 #include "book/cBookDataBase.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 
 #include <QScopedValueRollback>
 
@@ -396,6 +397,7 @@ void TFolderTree::RefreshView(int topRow)
     SnapshotState(topRow);
     RebuildTree();
     RestoreState(nullptr, true);
+    emit Changed();
 }
 
 void TFolderTree::ResetView()
@@ -403,6 +405,102 @@ void TFolderTree::ResetView()
     ClearState();
     RebuildTree();
     RestoreState(nullptr, true);
+    emit Changed();
+}
+
+void TFolderTree::Start(int listViewWidth)
+{
+    ApplyPreset(CurrentPreset);
+    ListViewWidth = listViewWidth;
+    BuildColumns();
+    ResetTree();
+    ResetView();
+}
+
+void TFolderTree::SelectPreset(int preset)
+{
+    ApplyPreset(preset);
+    CurrentPreset = preset;
+    ResetView();
+}
+
+void TFolderTree::SetShowEmptyFolders(bool show)
+{
+    ShowEmptyFolders = show;
+    ResetView();
+}
+
+void TFolderTree::SetFilterEnabled(bool enabled)
+{
+    CurrentFilter().Enabled = enabled;
+    ResetView();
+}
+
+bool TFolderTree::Drop(const TTreeNode* target, bool fromTree, int topRow)
+{
+    TDataRefList items;
+    DroppedItems(items, fromTree);
+    if (items.IsEmpty())
+        return false;
+    SnapshotState(topRow);
+    if (!DropOnNode(items, target))
+        return false;
+    emit ItemsChanged();
+    RebuildTree();
+    RestoreState(nullptr, true);
+    emit Changed();
+    return true;
+}
+
+TFolderCommands TFolderTree::CommandState()
+{
+    TFolderCommands state;
+    state.ShowTree = CanHaveChildren(RootNode);
+    state.ShowEmptyFoldersEnabled = GroupFields().Count() > 0;
+    state.ShowEmptyFolders = ShowEmptyFolders;
+    const TTreeNode* node = SelectedNode();
+    state.Up = node && node->Level() > 0;
+    const TFilterFieldRefList& filter = CurrentFilter();
+    state.EditFilter = SelectionUnderRoot();
+    state.EnableFilter = state.EditFilter && !filter.IsEmpty();
+    state.FilterActive = filter.IsActive();
+    return state;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Settings
+
+QList<TFolderTree::TStoredList> TFolderTree::StoredFieldLists()
+{
+    return {{&ItemColumnFields, QStringLiteral("ItemColumnFields")},
+            {&ItemSortFields, QStringLiteral("ItemSortFields")},
+            {&ItemIndexSortFields, QStringLiteral("ItemIndexSortFields")},
+            {&ItemFilterFields, QStringLiteral("ItemFilterFields")},
+            {&CustomGroupFields, QStringLiteral("CustomGroupFields")}};
+}
+
+void TFolderTree::LoadSettings(TSettingsStore& settings, const QString& section)
+{
+    GroupSortOrder = settings.ReadInteger(section, QStringLiteral("GroupSortOrder"), 1) < 0 ? -1 : 1;
+    if (!PresetSettingName().isEmpty())
+        CurrentPreset = settings.ReadInteger(section, PresetSettingName(), DefaultPreset());
+    ShowEmptyFolders = settings.ReadBool(section, QStringLiteral("Show Empty Folders"), false);
+    for (auto [list, key] : StoredFieldLists()) {
+        list->FreeAll();
+        list->ReadFromSettings(settings, key);
+    }
+}
+
+void TFolderTree::SaveSettings(TSettingsStore& settings, const QString& section)
+{
+    settings.WriteInteger(section, QStringLiteral("GroupSortOrder"), GroupSortOrder);
+    if (!PresetSettingName().isEmpty())
+        settings.WriteInteger(section, PresetSettingName(), CurrentPreset);
+    settings.WriteBool(section, QStringLiteral("Show Empty Folders"), ShowEmptyFolders);
+    for (auto [list, key] : StoredFieldLists()) {
+        settings.EraseSection(key);
+        list->WriteToSettings(settings, key);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -420,7 +518,7 @@ void TFolderTree::OnCurrentNodeChanged()
         const QScopedValueRollback<bool> updating(Updating, true);
         ShowList(nullptr, -1, false);
     }
-    emit NodeChanged();
+    emit Changed();
 }
 
 void TFolderTree::GoUp()
@@ -585,6 +683,7 @@ void TFolderTree::HeaderClicked(int column)
     SortList();
     List.EndFill();
     ShowList(nullptr, -1, false);
+    emit Changed();
 }
 
 int TFolderTree::FindRow(const QString& typed) const
@@ -763,6 +862,41 @@ void TBookFolderTree::SetViewMode(int mode)
 }
 
 void TBookFolderTree::RememberPreset() { (ViewMode == vmChild ? SectionPreset : BookPreset) = CurrentPreset; }
+
+void TBookFolderTree::SelectPreset(int preset)
+{
+    ApplyPreset(preset);
+    CurrentPreset = preset;
+    RememberPreset();
+    ResetView();
+}
+
+QList<TFolderTree::TStoredList> TBookFolderTree::StoredFieldLists()
+{
+    return TFolderTree::StoredFieldLists()
+           + QList<TStoredList>{{&SectionColumnFields, QStringLiteral("SectionColumnFields")},
+                                {&SectionSortFields, QStringLiteral("SectionSortFields")},
+                                {&SectionFilterFields, QStringLiteral("SectionFilterFields")},
+                                {&SectionGroupFields, QStringLiteral("SectionGroupFields")},
+                                {&SectionCustomGroupFields, QStringLiteral("SectionCustomGroupFields")}};
+}
+
+void TBookFolderTree::LoadSettings(TSettingsStore& settings, const QString& section)
+{
+    TFolderTree::LoadSettings(settings, section);
+    BookPreset = settings.ReadInteger(section, QStringLiteral("BookGroupFieldPreset"), DefaultPreset());
+    SectionPreset = settings.ReadInteger(section, QStringLiteral("SectionGroupFieldPreset"), 0);
+    ViewMode = vmMain;
+    CurrentPreset = BookPreset;
+}
+
+void TBookFolderTree::SaveSettings(TSettingsStore& settings, const QString& section)
+{
+    RememberPreset();
+    TFolderTree::SaveSettings(settings, section);
+    settings.WriteInteger(section, QStringLiteral("BookGroupFieldPreset"), BookPreset);
+    settings.WriteInteger(section, QStringLiteral("SectionGroupFieldPreset"), SectionPreset);
+}
 
 TColumnFieldRefList* TBookFolderTree::ColumnFieldsFor(int kind)
 {

@@ -2,13 +2,16 @@
 // Grouping a collection into folders and listing what lies under a folder: the group lists and their
 // presets, the lazily built folder tree with its "[None]" folder and path filters, the current list that
 // the item list shows, header-click sorting, type-ahead, the status texts, and the snapshot that lets a
-// rebuild restore expansion, selection and list position. The main window drives it; it needs no widget.
+// rebuild restore expansion, selection and list position. The main window calls its whole operations and
+// maps its command state onto actions whenever it reports a change; it needs no widget.
 
 #include "model/cData_FieldRefs.h"
 #include "views/cFolderTreeModel.h"
 #include "views/cItemListModel.h"
 
 #include <QObject>
+
+class TSettingsStore;
 
 // What the list shows for a node.
 enum TListKind { lkNothing = 0, lkFolders = 1, lkMainItems = 2, lkChildItems = 3 };
@@ -24,6 +27,18 @@ struct TStateNode {
     bool Selected = false;
     bool Expanded = false;
     std::vector<std::unique_ptr<TStateNode>> Children;
+};
+
+// What the folder commands may do with the tree as it stands.
+struct TFolderCommands {
+    bool ShowTree = false;  // the collection is grouped, so the folder pane has something to show
+    bool ShowEmptyFoldersEnabled = false;
+    bool ShowEmptyFolders = false;
+    bool Up = false;
+    bool EditFilter = false;
+    bool EnableFilter = false;
+    bool FilterActive = false;
+    bool operator==(const TFolderCommands&) const = default;
 };
 
 // The tree state recorded before a rebuild.
@@ -107,6 +122,27 @@ public:
     // Forget the state, rebuild, and select the collection node and the first row.
     void ResetView();
 
+    // Whole operations: each leaves tree and list consistent and reports Changed.
+    // The first showing: the stored grouping and columns, the tree from the collection node.
+    void Start(int listViewWidth);
+    // Groups by a preset (-1 no folders) and rebuilds from the collection node.
+    virtual void SelectPreset(int preset);
+    void SetShowEmptyFolders(bool show);
+    void SetFilterEnabled(bool enabled);
+    // Drops the dragged items (from the tree or the list) on `target`; when that changed any, reports
+    // ItemsChanged (the collection is saved then) and rebuilds. Whether any changed.
+    bool Drop(const TTreeNode* target, bool fromTree, int topRow);
+
+    // The filter of the current view mode.
+    TFilterFieldRefList& CurrentFilter() { return FilterFieldsFor(ViewMode); }
+    TFolderCommands CommandState();
+
+    // The grouping, its options and the field lists kept in `section` of the settings.
+    using TStoredList = std::pair<TDataFieldRefList*, QString>;
+    virtual QList<TStoredList> StoredFieldLists();
+    virtual void LoadSettings(TSettingsStore& settings, const QString& section);
+    virtual void SaveSettings(TSettingsStore& settings, const QString& section);
+
     TTreeNode* SelectedNode() const { return Tree.SelectedNode(); }
     void SelectNode(TTreeNode* node);
     void GoUp();
@@ -160,12 +196,16 @@ public:
     virtual bool DropOnItem(const TDataRefList& items, const TTreeNode* target);
 
 signals:
-    // A node was selected and the list filled for it.
-    void NodeChanged();
+    // A node was selected, or a whole operation ended: the command state may differ.
+    void Changed();
     // The list was refilled or its selection set.
     void ListShown();
+    // A drop changed items of the collection; the tree is rebuilt right after.
+    void ItemsChanged();
 
 protected:
+    // The setting the current preset is kept under; empty when a descendant keeps its own.
+    virtual QString PresetSettingName() const { return QStringLiteral("GroupFieldPreset"); }
     // Counts the use of the field's values over the items that pass `filter`; the number without one.
     virtual int CountUsage(const TDataField* field, const TRootItem::TItemFilter& filter);
     // The children an item itself holds (a book's sections).
@@ -206,6 +246,11 @@ public:
     void SetViewMode(int mode);
     // CurrentPreset becomes the remembered preset of the current view mode.
     void RememberPreset();
+    void SelectPreset(int preset) override;
+    QList<TStoredList> StoredFieldLists() override;
+    // Each view mode keeps its own preset; every start begins in the book view.
+    void LoadSettings(TSettingsStore& settings, const QString& section) override;
+    void SaveSettings(TSettingsStore& settings, const QString& section) override;
 
     TColumnFieldRefList* ColumnFieldsFor(int kind) override;
     TSortFieldRefList* SortFieldsFor(int kind) override;
@@ -223,6 +268,7 @@ public:
     bool CanDrop(const TDataObject* object, const TTreeNode* target) const override;
 
 protected:
+    QString PresetSettingName() const override { return {}; }
     int CountUsage(const TDataField* field, const TRootItem::TItemFilter& filter) override;
     void AddItemChildren(TDataObject* object, TDataRefList& list) override;
     QString KindCountText(int kind, int count) const override;

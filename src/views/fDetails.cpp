@@ -1,6 +1,7 @@
 #include "views/fDetails.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/cGlobal.h"
 #include "model/cData.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
@@ -12,7 +13,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -247,9 +247,8 @@ void TfmDetails::RefreshTemplate()
 
 void TfmDetails::acSelectXslTemplateExecute()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Select XSL Template"), FPage->TemplatePath(),
-                                     QStringLiteral("XSL templates (*.xsl)"));
+    const QString path = FileDialogs().OpenFile(QStringLiteral("Select XSL Template"), FPage->TemplatePath(),
+                                                QStringLiteral("XSL templates (*.xsl)"));
     if (!path.isEmpty())
         ChooseTemplate(path);
 }
@@ -275,12 +274,10 @@ bool TfmDetails::SaveAsXml(const QString& fileName) const
 
 QString TfmDetails::AskSaveFile(const QString& extension, const QString& filter)
 {
-    QFileDialog dialog(this, QStringLiteral("Save Details"), FLastSaveFolder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(extension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName =
+        FileDialogs().SaveFile(QStringLiteral("Save Details"), FLastSaveFolder, filter, extension);
+    if (fileName.isEmpty())
         return {};
-    const QString fileName = dialog.selectedFiles().constFirst();
     FLastSaveFolder = QFileInfo(fileName).absolutePath();
     return fileName;
 }

@@ -20,7 +20,6 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -161,12 +160,6 @@ QStringList PickListNames(TRootItem& root, const TDataField* field)
     return names;
 }
 
-TfmFilterBaseNew::TTestHook& TestHook()
-{
-    static TfmFilterBaseNew::TTestHook hook;
-    return hook;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -277,19 +270,8 @@ int TfmFilterBaseNew::Execute(QWidget* owner, TRootItem& root, TFilterFieldRefLi
 {
     TfmFilterBaseNew form(owner, root, filter);
     CenterOver(&form, owner);
-    RestorePlacement(&form);
-    if (TestHook())
-        QTimer::singleShot(0, &form, [&form] {
-            TestHook()(form);
-            if (form.isVisible())
-                form.reject();
-        });
-    const int result = form.exec() == QDialog::Accepted ? mrOK : mrCancel;
-    SavePlacement(&form);
-    return result;
+    return ExecModal(form);
 }
-
-void TfmFilterBaseNew::SetTestHook(TTestHook hook) { TestHook() = std::move(hook); }
 
 // One submenu per field category with the fields that apply to the filter's item kind; in the view of
 // sections, the parent's category also offers the fields of books only, which sections are tested on.

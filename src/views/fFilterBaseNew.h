@@ -24,19 +24,12 @@ class TfmFilterBaseNew : public QDialog {
     Q_OBJECT
 
 public:
-    enum TModalResult { mrOK = 1, mrCancel = 2 };
-
     TfmFilterBaseNew(QWidget* owner, TRootItem& root, TFilterFieldRefList& filter);
     ~TfmFilterBaseNew() override;
 
     // Runs the dialog modally for `filter` (its item kind decides the fields offered) and returns mrOK or
     // mrCancel; only OK changes the filter.
     static int Execute(QWidget* owner, TRootItem& root, TFilterFieldRefList& filter);
-
-    // Called with the running dialog once its event loop has started; whatever it leaves open is
-    // cancelled afterwards. Tests drive the modal dialog through it.
-    using TTestHook = std::function<void(TfmFilterBaseNew&)>;
-    static void SetTestHook(TTestHook hook);
 
     // The commands, public so that the toolbar, the keys and tests reach the same code.
     void AddCondition(TDataField* field);

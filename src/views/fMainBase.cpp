@@ -1,5 +1,6 @@
 #include "views/fMainBase.h"
 
+#include "app/cCollectionDocument.h"
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
@@ -62,21 +63,23 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateToolbars();
 }
 
+TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
+
 TfmMainBase::~TfmMainBase()
 {
     // Double-clicking a collection file in the desktop's file manager opens it with this program.
-    if (FRoot)
-        RegisterFileType(QCoreApplication::applicationFilePath(), FRoot->FileExtension(),
-                         FRoot->TypeDisplayName());
+    if (FDocument)
+        RegisterFileType(QCoreApplication::applicationFilePath(), Root().FileExtension(),
+                         Root().TypeDisplayName());
     // The views go with the window; the models they show go first.
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(tvMain), static_cast<QAbstractItemView*>(lvMain),
           static_cast<QAbstractItemView*>(lvMainIcons)})
         view->setModel(nullptr);
-    if (FRoot)
-        FRoot->Defaults->WriteToSettings(Prefs().Settings());
+    if (FDocument)
+        Root().Defaults->WriteToSettings(Prefs().Settings());
     FFolders.reset();
-    FRoot.reset();
+    FDocument.reset();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -143,10 +146,8 @@ void TfmMainBase::CreateActions()
         }
         UpdateActions();
     });
-    connect(acShowEmptyFolders, &QAction::triggered, this, [this](bool checked) {
-        Folders().ShowEmptyFolders = checked;
-        ResetView();
-    });
+    connect(acShowEmptyFolders, &QAction::triggered, this,
+            [this](bool checked) { Folders().SetShowEmptyFolders(checked); });
     connect(acNoFolders, &QAction::triggered, this, [this] { acNoFoldersExecute(); });
     connect(acListView, &QAction::triggered, this, [this] { acListViewExecute(); });
     connect(acIconView, &QAction::triggered, this, [this] { acIconViewExecute(); });
@@ -424,29 +425,18 @@ void TfmMainBase::FormCreate(std::unique_ptr<TRootItem> preparedRoot, const QStr
 {
     TdmGlobal::InstallStandardImages();
     const bool prepared = bool(preparedRoot);
-    FRoot = prepared ? std::move(preparedRoot) : CreateRoot();
-    FRoot->Defaults->ReadFromSettings(Prefs().Settings());
+    FDocument =
+        std::make_unique<TCollectionDocument>(prepared ? std::move(preparedRoot) : CreateRoot(), Prefs());
+    connect(FDocument.get(), &TCollectionDocument::AboutToReplace, this, &TfmMainBase::ReleaseCollection);
+    Root().Defaults->ReadFromSettings(Prefs().Settings());
     SetApplicationTitle(ProductTitle() + QLatin1Char(' ') + VersionText());
     FGlobal = std::make_unique<TdmGlobal>();
-    FFolders = CreateFolderTree(*FRoot);
-    pnDetails->SetRoot(FRoot.get());
+    FFolders = CreateFolderTree(Root());
+    pnDetails->SetRoot(&Root());
     ConnectModels();
     if (!prepared)
-        LoadStartFile(startFile);
+        FDocument->OpenStart(startFile);
     FillInternetMenu();
-}
-
-void TfmMainBase::LoadStartFile(const QString& startFile)
-{
-    const QString file = startFile.isEmpty() ? Prefs().CurrentDatabase : startFile;
-    if (file.isEmpty())
-        return;
-    if (Root().LoadFromFile(file)) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-    } else {
-        Prefs().CurrentDatabase.clear();
-    }
 }
 
 void TfmMainBase::ConnectModels()
@@ -455,7 +445,7 @@ void TfmMainBase::ConnectModels()
     TdmGlobal* global = FGlobal.get();
     folders.Tree.SetIconProvider(
         [global](int image, int selected, int state) { return global->TreeIcon(image, selected, state); });
-    TRootItem* root = FRoot.get();
+    TRootItem* root = &Root();
     folders.List.SetImageProvider([global, root](TDataObject* object, bool large) -> QVariant {
         if (!large)
             return global->SmallIcon(object->GetImageIndex());
@@ -485,7 +475,8 @@ void TfmMainBase::ConnectModels()
     });
     InstallFolderDragDrop(folders, static_cast<TFolderTreeView*>(tvMain), {lvMain, lvMainIcons},
                           [this](TTreeNode* target, bool fromTree) { DropOnFolder(target, fromTree); });
-    connect(&folders, &TFolderTree::NodeChanged, this, &TfmMainBase::UpdateActions);
+    connect(&folders, &TFolderTree::Changed, this, &TfmMainBase::UpdateActions);
+    connect(&folders, &TFolderTree::ItemsChanged, this, &TfmMainBase::acSaveExecute);
     connect(&folders, &TFolderTree::ListShown, this, &TfmMainBase::RefreshStatus);
     connect(&folders.List, &TItemListModel::ScrollToTopRequested, this, [this](int row) {
         CurrentListView()->scrollTo(Folders().List.index(row, 0), QAbstractItemView::PositionAtTop);
@@ -497,11 +488,8 @@ void TfmMainBase::ConnectModels()
             &TfmMainBase::ListSelectionChanged);
 
     QHeaderView* header = lvMain->header();
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        Folders().HeaderClicked(column);
-        ShowSortIndicator();
-        UpdateActions();
-    });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { Folders().HeaderClicked(column); });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { Folders().List.SetColumnWidth(column, width); });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
@@ -529,15 +517,9 @@ void TfmMainBase::FormShow()
     LoadSettings();
     if (!HasDetailsView())
         pnDetails->hide();
-    TFolderTree& folders = Folders();
-    folders.ApplyPreset(folders.CurrentPreset);
-    folders.ListViewWidth = lvMain->width();
-    folders.BuildColumns();
+    Folders().Start(lvMain->width());
     BuildFolderMenus();
     UpdateCaption();
-    folders.ResetTree();
-    ResetView();
-    UpdateActions();
     QTimer::singleShot(0, this, [this] { CheckForUpdateOnStart(); });
 }
 
@@ -568,32 +550,20 @@ void TfmMainBase::FormClose()
     SavePlacement(this);
 }
 
-bool TfmMainBase::IsDemoCollection() const
-{
-    // Only the demo opened by its name beside the program ("Data/demo.tmk") is left as it is; opened by
-    // any other path it is a collection like the others.
-    return QDir::fromNativeSeparators(Root().FileName)
-           == QStringLiteral("Data/demo.") + Root().FileExtension();
-}
-
 bool TfmMainBase::SaveBeforeLeaving(bool evenEmpty)
 {
-    auto answer = [this](const QString& question) {
-        switch (Messenger().AskYesNoCancel(question)) {
-        case TMessageAnswer::Yes:
-            return SaveAsDialog();
-        case TMessageAnswer::No:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (Root().FileName.isEmpty())
-        return !evenEmpty && Root().Items->IsEmpty() ? true : answer(NotSavedQuestion);
-    // The demo collection opened from the program's folder is never written behind the user's back.
-    if (IsDemoCollection() || acSaveExecute())
+    const TCollectionDocument::TLeave leave = FDocument->PrepareLeave(evenEmpty);
+    if (leave == TCollectionDocument::TLeave::Free)
         return true;
-    return answer(SaveFailedQuestion);
+    switch (Messenger().AskYesNoCancel(
+        leave == TCollectionDocument::TLeave::AskNotSaved ? NotSavedQuestion : SaveFailedQuestion)) {
+    case TMessageAnswer::Yes:
+        return SaveAsDialog();
+    case TMessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -605,34 +575,27 @@ void TfmMainBase::acNewExecute()
 {
     if (!SaveBeforeLeaving(false))
         return;
-    ReleaseCollection();
-    Root().Clear();
-    Root().MetaInfo->LoadFieldNames(Prefs().Settings());
-    ResetView();
-    UpdateCaption();
-    UpdateActions();
+    FDocument->New();
+    CollectionReplaced();
 }
 
 void TfmMainBase::acOpenExecute()
 {
     const QString file =
-        FileDialogs().OpenFile(QStringLiteral("Open Collection"), Prefs().DataFolder, FileFilter());
+        FileDialogs().OpenFile(QStringLiteral("Open Collection"), FDocument->Folder(), FileFilter());
     if (file.isEmpty() || !SaveBeforeLeaving(false))
         return;
-    TFolderTree& folders = Folders();
-    ReleaseCollection();
-    if (Root().LoadFromFile(file)) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-        folders.BuildColumns();
+    if (FDocument->Open(file).Usable()) {
+        Folders().BuildColumns();
         BuildFolderMenus();
-    } else if (!Prefs().CurrentDatabase.isEmpty()) {
-        // The failed file is forgotten; the collection that was open comes back.
-        Root().LoadFromFile(Prefs().CurrentDatabase);
     }
+    CollectionReplaced();
+}
+
+void TfmMainBase::CollectionReplaced()
+{
     UpdateCaption();
     ResetView();
-    UpdateActions();
 }
 
 void TfmMainBase::ReleaseCollection()
@@ -645,17 +608,15 @@ bool TfmMainBase::acSaveExecute()
 {
     if (Root().FileName.isEmpty())
         return SaveAsDialog();
-    return Root().SaveToFile(Root().FileName);
+    return FDocument->Save();
 }
 
 bool TfmMainBase::SaveAsDialog()
 {
-    const QString file = FileDialogs().SaveFile(QStringLiteral("Save Collection"), Prefs().DataFolder,
+    const QString file = FileDialogs().SaveFile(QStringLiteral("Save Collection"), FDocument->Folder(),
                                                 FileFilter(), Root().FileExtension());
-    const bool saved = !file.isEmpty() && Root().SaveToFile(file);
+    const bool saved = FDocument->SaveAs(file);
     if (saved) {
-        Prefs().CurrentDatabase = file;
-        Prefs().DataFolder = QFileInfo(file).absolutePath() + QLatin1Char('/');
         if (TTreeNode* node = Folders().RootNode)
             Folders().Tree.SetText(node, Root().GetDisplayText());
     }
@@ -673,17 +634,9 @@ QAbstractItemView* TfmMainBase::CurrentListView() const
     return Folders().List.IconStyle() ? static_cast<QAbstractItemView*>(lvMainIcons) : lvMain;
 }
 
-void TfmMainBase::RefreshView()
-{
-    Folders().RefreshView(TopRow());
-    UpdateActions();
-}
+void TfmMainBase::RefreshView() { Folders().RefreshView(TopRow()); }
 
-void TfmMainBase::ResetView()
-{
-    Folders().ResetView();
-    UpdateActions();
-}
+void TfmMainBase::ResetView() { Folders().ResetView(); }
 
 void TfmMainBase::UpdateCaption()
 {
@@ -692,16 +645,14 @@ void TfmMainBase::UpdateCaption()
 
 void TfmMainBase::UpdateActions()
 {
-    TFolderTree& folders = Folders();
-    pnTree->setVisible(!ShowFolderPane() || folders.CanHaveChildren(folders.RootNode));
-    acShowEmptyFolders->setEnabled(folders.GroupFields().Count() > 0);
-    acShowEmptyFolders->setChecked(folders.ShowEmptyFolders);
-    const TTreeNode* node = folders.SelectedNode();
-    acUp->setEnabled(node && node->Level() > 0);
-    const TFilterFieldRefList& filter = CurrentFilter();
-    acEditFilter->setEnabled(folders.SelectionUnderRoot());
-    acEnableFilter->setEnabled(folders.SelectionUnderRoot() && !filter.IsEmpty());
-    acEnableFilter->setChecked(filter.IsActive());
+    const TFolderCommands state = Folders().CommandState();
+    pnTree->setVisible(!ShowFolderPane() || state.ShowTree);
+    acShowEmptyFolders->setEnabled(state.ShowEmptyFoldersEnabled);
+    acShowEmptyFolders->setChecked(state.ShowEmptyFolders);
+    acUp->setEnabled(state.Up);
+    acEditFilter->setEnabled(state.EditFilter);
+    acEnableFilter->setEnabled(state.EnableFilter);
+    acEnableFilter->setChecked(state.FilterActive);
     RefreshStatus();
     ShowDetails();
 }
@@ -719,24 +670,13 @@ void TfmMainBase::DetailsCoverDropped(bool changed)
 
 void TfmMainBase::DropOnFolder(TTreeNode* target, bool fromTree)
 {
-    TFolderTree& folders = Folders();
-    TDataRefList items;
-    folders.DroppedItems(items, fromTree);
-    if (items.IsEmpty())
-        return;
-    folders.SnapshotState(TopRow());
-    if (!folders.DropOnNode(items, target))
-        return;
-    acSaveExecute();
-    folders.RebuildTree();
-    folders.RestoreState(nullptr, true);
-    UpdateActions();
+    Folders().Drop(target, fromTree, TopRow());
 }
 
 void TfmMainBase::RefreshStatus()
 {
     pnCount->setText(Folders().CountText());
-    pnFilter->setText(FilterPaneText(CurrentFilter()));
+    pnFilter->setText(FilterPaneText(Folders().CurrentFilter()));
     RefreshSelectionPane();
     ShowSortIndicator();
 }
@@ -802,25 +742,16 @@ void TfmMainBase::acResetToolbarExecute()
 // ---------------------------------------------------------------------------------------------------
 // Filter
 
-TFilterFieldRefList& TfmMainBase::CurrentFilter() const
-{
-    return Folders().FilterFieldsFor(Folders().ViewMode);
-}
-
 void TfmMainBase::acEditFilterExecute()
 {
-    TFilterFieldRefList& filter = CurrentFilter();
-    if (TfmFilterBaseNew::Execute(this, Root(), filter) != TfmFilterBaseNew::mrOK)
+    TFilterFieldRefList& filter = Folders().CurrentFilter();
+    if (TfmFilterBaseNew::Execute(this, Root(), filter) != mrOK)
         return;
     ApplyEditedFilter(filter);
     ResetView();
 }
 
-void TfmMainBase::acEnableFilterExecute(bool enabled)
-{
-    CurrentFilter().Enabled = enabled;
-    ResetView();
-}
+void TfmMainBase::acEnableFilterExecute(bool enabled) { Folders().SetFilterEnabled(enabled); }
 
 // ---------------------------------------------------------------------------------------------------
 // Folder menus
@@ -865,15 +796,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
 
 void TfmMainBase::miFolderPresetClick(int preset)
 {
-    TFolderTree& folders = Folders();
-    folders.ApplyPreset(preset);
-    folders.CurrentPreset = preset;
+    Folders().SelectPreset(preset);
     BuildFolderMenus();
-    folders.ClearState();
-    folders.RebuildTree();
-    folders.RestoreState(nullptr, true);
-    PresetChanged();
-    UpdateActions();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -939,30 +863,12 @@ void TfmMainBase::BringToFront()
 // ---------------------------------------------------------------------------------------------------
 // Settings
 
-QList<TfmMainBase::TStoredList> TfmMainBase::StoredFieldLists()
-{
-    TFolderTree& folders = Folders();
-    return {{&folders.ItemColumnFields, QStringLiteral("ItemColumnFields")},
-            {&folders.ItemSortFields, QStringLiteral("ItemSortFields")},
-            {&folders.ItemIndexSortFields, QStringLiteral("ItemIndexSortFields")},
-            {&folders.ItemFilterFields, QStringLiteral("ItemFilterFields")},
-            {&folders.CustomGroupFields, QStringLiteral("CustomGroupFields")}};
-}
-
 void TfmMainBase::LoadSettings()
 {
     TSettingsStore& settings = Prefs().Settings();
-    TFolderTree& folders = Folders();
     SetListStyle(settings.ReadInteger(Section, QStringLiteral("ListViewStyle"), 3) == 0);
-    folders.GroupSortOrder = settings.ReadInteger(Section, QStringLiteral("GroupSortOrder"), 1) < 0 ? -1 : 1;
-    if (!PresetSettingName().isEmpty())
-        folders.CurrentPreset = settings.ReadInteger(Section, PresetSettingName(), folders.DefaultPreset());
-    folders.ShowEmptyFolders = settings.ReadBool(Section, QStringLiteral("Show Empty Folders"), false);
+    Folders().LoadSettings(settings, Section);
     XmlExportFile = settings.ReadString(Section, QStringLiteral("XML Export File"), QString());
-    for (auto [list, key] : StoredFieldLists()) {
-        list->FreeAll();
-        list->ReadFromSettings(settings, key);
-    }
     FDefaultToolbarState = saveState();
     RestorePlacement(this);
     LoadPanels(settings);
@@ -972,17 +878,9 @@ void TfmMainBase::LoadSettings()
 void TfmMainBase::SaveSettings()
 {
     TSettingsStore& settings = Prefs().Settings();
-    TFolderTree& folders = Folders();
-    settings.WriteInteger(Section, QStringLiteral("ListViewStyle"), folders.List.IconStyle() ? 0 : 3);
-    settings.WriteInteger(Section, QStringLiteral("GroupSortOrder"), folders.GroupSortOrder);
-    if (!PresetSettingName().isEmpty())
-        settings.WriteInteger(Section, PresetSettingName(), folders.CurrentPreset);
-    settings.WriteBool(Section, QStringLiteral("Show Empty Folders"), folders.ShowEmptyFolders);
+    settings.WriteInteger(Section, QStringLiteral("ListViewStyle"), Folders().List.IconStyle() ? 0 : 3);
+    Folders().SaveSettings(settings, Section);
     settings.WriteString(Section, QStringLiteral("XML Export File"), XmlExportFile);
-    for (auto [list, key] : StoredFieldLists()) {
-        settings.EraseSection(key);
-        list->WriteToSettings(settings, key);
-    }
     SavePanels(settings);
     SaveToolbars(settings);
 }

@@ -22,6 +22,7 @@ class TFolderTree;
 class TfmDetails;
 struct TTreeNode;
 class TdmGlobal;
+class TCollectionDocument;
 class TSettingsStore;
 
 class TfmMainBase : public QMainWindow {
@@ -30,7 +31,8 @@ class TfmMainBase : public QMainWindow {
 public:
     ~TfmMainBase() override;
 
-    TRootItem& Root() const { return *FRoot; }
+    TRootItem& Root() const;
+    TCollectionDocument& Document() const { return *FDocument; }
     TFolderTree& Folders() const { return *FFolders; }
 
     // The collection commands; Save is also the automatic save after every change.
@@ -60,9 +62,6 @@ protected:
 
     virtual std::unique_ptr<TRootItem> CreateRoot() = 0;
     virtual std::unique_ptr<TFolderTree> CreateFolderTree(TRootItem& root);
-    // The field lists kept in the settings, with the names they are kept under.
-    using TStoredList = std::pair<class TDataFieldRefList*, QString>;
-    virtual QList<TStoredList> StoredFieldLists();
     virtual void LoadSettings();
     virtual void SaveSettings();
     virtual bool ShowFolderPane() const { return true; }
@@ -71,9 +70,6 @@ protected:
     // What Enter or a double click on an item row does: 0 edit, 1 open it in the tree.
     virtual int EnterAction() const { return 1; }
     // The setting that keeps the preset; empty when a layer keeps presets its own way.
-    virtual QString PresetSettingName() const { return QStringLiteral("GroupFieldPreset"); }
-    // After the grouping changed through a folder menu.
-    virtual void PresetChanged() {}
     // Items dragged from the tree or the list were dropped on a node: on a folder they take its
     // values; when that changed anything the collection is saved and the tree rebuilt.
     void DropOnFolder(TTreeNode* target, bool fromTree);
@@ -150,7 +146,6 @@ private:
     void ConnectModels();
     void FormShow();
     void FormClose();
-    void LoadStartFile(const QString& startFile);
     void LoadPanels(TSettingsStore& settings);
     void SavePanels(TSettingsStore& settings);
     void NotePanelSizes();
@@ -168,19 +163,18 @@ private:
     void ListSelectionChanged();
     void DetailsPanelMoved();
     void DetailsCoverDropped(bool changed);
-    // The filter of the current view mode.
-    TFilterFieldRefList& CurrentFilter() const;
     // Forgets the tree, the list and the details page before the collection is emptied or replaced.
     void ReleaseCollection();
     // Does with the collection in hand what closing does: saves it, or asks about one never saved
     // (`evenEmpty`: also when it holds nothing). False: keep it, the user cancelled or saving failed.
     bool SaveBeforeLeaving(bool evenEmpty);
-    bool IsDemoCollection() const;
+    // After the collection was opened, made new or came back: the views show it afresh.
+    void CollectionReplaced();
     QString FileFilter() const;
     int TopRow() const;
     QAbstractItemView* CurrentListView() const;
 
-    std::unique_ptr<TRootItem> FRoot;
+    std::unique_ptr<TCollectionDocument> FDocument;
     std::unique_ptr<TFolderTree> FFolders;
     QByteArray FDefaultToolbarState;
     bool FShown = false;

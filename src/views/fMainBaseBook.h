@@ -18,12 +18,6 @@ protected:
     explicit TfmMainBaseBook(QWidget* parent = nullptr);
 
     std::unique_ptr<TFolderTree> CreateFolderTree(TRootItem& root) override;
-    QList<TStoredList> StoredFieldLists() override;
-    void LoadSettings() override;
-    void SaveSettings() override;
-    void PresetChanged() override;
-    // A preset per view mode instead of the one of the base layer.
-    QString PresetSettingName() const override { return {}; }
 
     QAction* acItemView = nullptr;
     QAction* acSectionView = nullptr;

@@ -1,10 +1,10 @@
 // Books, sections and the book collection: values, inheritance, file records, XML, import and defaults.
 
-#include "app/cGatherixPrefs.h"
 #include "book/cBookData.h"
 #include "model/cCryptStream.h"
 #include "model/cData_FieldRefs.h"
 #include "model/cIsbn.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <optional>
 
 namespace {
 
@@ -481,7 +482,8 @@ TEST_F(BookTest, CollectionXmlDocument)
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
     cover.write("x");
     cover.close();
-    Prefs().ImageBaseFolder = Dir.path() + "/";
+    std::optional<TScopedModelOptions> options(std::in_place,
+                                               TModelOptions{.ImageBaseFolder = Dir.path() + "/"});
     TBook* book = FullBook(*Root);
     book->FrontCover = "covers\\hobbit.jpg";  // made on Windows
     book->BackCover = "/nowhere/back.jpg";
@@ -520,7 +522,7 @@ TEST_F(BookTest, CollectionXmlDocument)
         EXPECT_EQ(Root->WriteXMLText(&both, "details.xsl", indent),
                   XmlDocumentText(Root->WriteXMLDocument(&both, "details.xsl").get(), indent))
             << "written item by item or as one tree, the text is the same";
-    Prefs().ImageBaseFolder.clear();
+    options.reset();
 
     TDataRefList none;
     const QString empty = QString::fromUtf8(XmlDocumentText(Root->WriteXMLDocument(&none).get(), false));

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libxml/xpath.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,6 +161,10 @@ TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
     WriteFile(Path("notes.txt"), "Books to buy: The Raven\n");
     WriteFile(Path("empty.tmk"), "");
     ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.tmk"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.tmk")).constData(), 0600), 0);
+    QFile huge(Path("huge.tmk"));  // sparse: takes no room on the disk
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(1) << 30) + 1));
+    huge.close();
     auto generic = TRootItem::New<TRootItem>();
     ASSERT_TRUE(generic->SaveToFile(Path("objects.col")));
     const QString collection = SmallCollection();
@@ -172,7 +177,9 @@ TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
         {{"export-xml", Path("missing.tmk")}, "missing.tmk: no such file"},
         {{"info", Path("notes.txt")}, "notes.txt: not a collection file"},
         {{"info", Path("empty.tmk")}, "empty.tmk: not a collection file"},
-        {{"info", Path("folder.tmk")}, "folder.tmk: cannot be read"},
+        {{"info", Path("folder.tmk")}, "folder.tmk\" is a folder, not a collection file"},
+        {{"info", Path("pipe.tmk")}, "pipe.tmk\" is a device or a pipe, not a collection file"},
+        {{"info", Path("huge.tmk")}, "holds 1025 MB, more than the 1024 MB a collection file may have"},
         {{"info", Path("objects.col")}, "This is not a Book database"},
         {{"export-xml", collection, Path("no-such-folder/books.xml")}, "books.xml: cannot be written"},
     };

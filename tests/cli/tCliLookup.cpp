@@ -2,6 +2,7 @@
 // merges (the same the engine gives the program), and its usage errors.
 
 #include "app/cGatherixPrefs.h"
+#include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "online/LoopbackServer.h"
 #include "online/cOnlineQueryBook.h"
@@ -86,6 +87,7 @@ TEST_F(CliLookupTest, DetailsPrintTheBookTheEngineMerges)
 
     TOpenLibraryBookInfoSource source;
     source.ScriptFolder = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Scripts/");
+    source.Context = {&HttpClient(), &Prefs().Settings(), QString()};
     TQueryMatchList matches;
     TBookSearchCriteria criteria;
     criteria.ISBN = "0679450041";

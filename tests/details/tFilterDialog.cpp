@@ -2,6 +2,7 @@
 // in their cells, AND/OR and case sensitivity, Cancel, and the main window's side of OK.
 
 #include "DetailsFixture.h"
+#include "app/fFormPlacement.h"
 #include "book/cBookDataBase.h"
 #include "model/cDataText.h"
 #include "model/cData_FieldRefs.h"
@@ -33,13 +34,13 @@ protected:
 
     void TearDown() override
     {
-        TfmFilterBaseNew::SetTestHook({});
+        SetModalHook({});
         DetailsTest::TearDown();
     }
 
-    int Run(TfmFilterBaseNew::TTestHook hook)
+    int Run(const std::function<void(TfmFilterBaseNew&)>& hook)
     {
-        TfmFilterBaseNew::SetTestHook(std::move(hook));
+        SetModalHook([hook](QDialog& dialog) { hook(static_cast<TfmFilterBaseNew&>(dialog)); });
         return TfmFilterBaseNew::Execute(nullptr, *Root, Filter);
     }
 
@@ -193,7 +194,7 @@ TEST_F(FilterDialogTest, EditorsWriteTheValuesOfEachConditionClass)
         Click(form, "btOK");
     });
 
-    EXPECT_EQ(result, TfmFilterBaseNew::mrOK);
+    EXPECT_EQ(result, mrOK);
     ASSERT_EQ(Filter.Count(), int(cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].field);
@@ -250,7 +251,7 @@ TEST_F(FilterDialogTest, CancelLeavesTheFilterAsItWas)
         EXPECT_EQ(form.RowCondition(1)->GetValueText(), "At least 5");
         Click(form, "btCancel");
     });
-    EXPECT_EQ(result, TfmFilterBaseNew::mrCancel);
+    EXPECT_EQ(result, mrCancel);
     ASSERT_EQ(Filter.Count(), 1);
     EXPECT_EQ(Filter.Condition(0), &title);
     EXPECT_EQ(Filter.GetDescription(), before);
@@ -328,7 +329,7 @@ TEST_F(FilterDialogTest, AfterOKAFilterIsInForceExactlyWhenItHasConditions)
                   qobject_cast<QLineEdit*>(Editor(form))->setText("Bold");
                   Click(form, "btOK");
               }),
-              TfmFilterBaseNew::mrOK);
+              mrOK);
     ApplyEditedFilter(Filter);
     EXPECT_TRUE(Filter.IsActive());
     EXPECT_TRUE(Filter.Matches(Book));
@@ -338,7 +339,7 @@ TEST_F(FilterDialogTest, AfterOKAFilterIsInForceExactlyWhenItHasConditions)
                   form.btClearFilterClick();
                   Click(form, "btOK");
               }),
-              TfmFilterBaseNew::mrOK);
+              mrOK);
     ApplyEditedFilter(Filter);
     EXPECT_TRUE(Filter.IsEmpty());
     EXPECT_FALSE(Filter.IsActive());

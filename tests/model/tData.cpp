@@ -1,7 +1,7 @@
 // Items, lists, identities, sorting, inheritance and thumbnails.
 
-#include "app/cGatherixPrefs.h"
 #include "model/TestCollection.h"
+#include "model/cModelOptions.h"
 
 #include <random>
 
@@ -227,7 +227,7 @@ TEST_F(DataTest, ListEditing)
     EXPECT_EQ(refs.Insert(a, b), 0);
     EXPECT_EQ(refs.FindSame(b), b);
 
-    Prefs().AutoIncrementIndex = true;
+    const TScopedModelOptions options({.AutoIncrementIndex = true});
     Root->NextIndex = 42;
     auto* inserted = new TTestItem(Root->Items.get(), Root->Items.get());
     EXPECT_EQ(Root->Items->Insert(inserted, b), 1);

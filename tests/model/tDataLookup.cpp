@@ -1,7 +1,7 @@
 // Pick-list entries, their name rules, pick lists, credits, reference lists, merging and XML.
 
-#include "app/cGatherixPrefs.h"
 #include "model/TestCollection.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlUtil.h"
 
 #include <libxml/parser.h>
@@ -146,9 +146,10 @@ TEST_F(LookupTest, ListsStaySortedAndFillStringsMarksTwins)
         lines << line.Text;
     EXPECT_TRUE(lines.contains("J. Smith"));
 
-    Prefs().ShowLookupSortNames = true;
-    EXPECT_EQ(john->GetDisplayText(), "Smith, John");
-    Prefs().ShowLookupSortNames = false;
+    {
+        const TScopedModelOptions sortNames({.ShowLookupSortNames = true});
+        EXPECT_EQ(john->GetDisplayText(), "Smith, John");
+    }
     EXPECT_EQ(john->GetDisplayText(), "John Smith");
 }
 

@@ -1,7 +1,7 @@
 // The collection file: frame, round trips, older formats, damaged files and safe saving.
 
-#include "app/cGatherixPrefs.h"
 #include "model/TestCollection.h"
+#include "model/cModelOptions.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -618,7 +618,7 @@ TEST_F(RootTest, ReloadThumbnailsFollowsTheFrontPictures)
     cover.save(Path("red.png"));
     QDir(Dir.path()).mkpath("covers");
     cover.save(Path("covers/red.png"));
-    Prefs().ImageBaseFolder = Dir.path() + "/";
+    const TScopedModelOptions options({.ImageBaseFolder = Dir.path() + "/"});
     // Cover name, and whether the item had a thumbnail before and has one after.
     const struct {
         const char* cover;
@@ -646,7 +646,6 @@ TEST_F(RootTest, ReloadThumbnailsFollowsTheFrontPictures)
     QImage thumbnail;
     items[1]->GetThumbnail(&thumbnail);
     EXPECT_EQ(thumbnail.pixel(16, 16), qRgb(255, 0, 0));
-    Prefs().ImageBaseFolder.clear();
 }
 
 }  // namespace

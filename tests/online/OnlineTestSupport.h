@@ -2,6 +2,7 @@
 // Shared by the online tests: the loopback server, the program's scripts, short time limits.
 
 #include "app/cGatherixPrefs.h"
+#include "app/cInternetConnection.h"
 #include "online/LoopbackServer.h"
 #include "online/cOnlineQueryBase.h"
 #include "platform/SettingsStore.h"
@@ -12,10 +13,14 @@
 
 inline QString ScriptsFolder() { return QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Scripts/"); }
 
-// Points a source at the scripts of the source tree and records what it logs.
+// What the tests' sources work with: the program's client and the built-in preferences' throw-away store.
+inline TOnlineContext TestContext() { return {&HttpClient(), &Prefs().Settings(), Prefs().ImageBaseFolder}; }
+
+// Points a source at the scripts of the source tree and the test context, and records what it logs.
 inline void Prepare(TInfosource& source, QStringList& log)
 {
     source.ScriptFolder = ScriptsFolder();
+    source.Context = TestContext();
     source.OnLog = [&log](TInfosource&, const QString& message) { log << message; };
 }
 

@@ -95,8 +95,10 @@ TEST(BookSources, DetailsAndViewAddresses)
     TBoeknetBookInfoSource boeknet;
     TLoCBookInfoSource loc;
     TGoogleBooksBookInfoSource google;
-    for (const TInfosource* source : std::initializer_list<const TInfosource*>{&us, &boeknet, &loc, &google})
+    for (TInfosource* source : std::initializer_list<TInfosource*>{&us, &boeknet, &loc, &google}) {
+        source->Context = TestContext();
         Prefs().Settings().EraseSection(source->SettingsSection());
+    }
     SetSourceSetting(us.Name, "BaseURL", "http://ws");
     SetSourceSetting(google.Name, "APIKey", "k&y");
     EXPECT_EQ(us.GetDetailsURL("123&x=1"),

@@ -18,6 +18,7 @@ public:
         : TInfosource(name, QStringLiteral("search.pl"), QStringLiteral("details.pl")), Server(server)
     {
         ScriptFolder = folder + QLatin1Char('/');
+        Context = TestContext();
     }
     QString GetDetailsURL(const QString& id) override { return Server + QStringLiteral("/details/") + id; }
     QString GetViewURL(const QString& id) override { return QStringLiteral("http://view.example/") + id; }
@@ -213,7 +214,8 @@ TEST_F(QueryEngine, DownloadFileNeedsAPictureAndFixesTheExtension)
     };
     for (TCase& c : cases) {
         QString target = c.Target;
-        EXPECT_EQ(DownloadFile(Server.BaseURL() + QLatin1String(c.Path), target), c.Result) << c.Path;
+        EXPECT_EQ(DownloadFile(HttpClient(), Server.BaseURL() + QLatin1String(c.Path), target), c.Result)
+            << c.Path;
         if (c.Result) {
             EXPECT_EQ(target, c.Written);
             EXPECT_EQ(ReadAll(target).left(6), QByteArray(c.Path == QByteArray("/gif") ? gif : jfif).left(6));

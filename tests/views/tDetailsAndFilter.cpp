@@ -3,6 +3,7 @@
 
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
+#include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
@@ -49,7 +50,7 @@ protected:
     void TearDown() override
     {
         Form.reset();
-        TfmFilterBaseNew::SetTestHook({});
+        SetModalHook({});
         Prefs().DetailsTemplate = SavedTemplate;
         SetMessenger(nullptr);
     }
@@ -118,8 +119,8 @@ protected:
     // Runs "Set Filter..." with `edit` doing the user's part before OK.
     void SetFilter(const std::function<void(TfmFilterBaseNew&)>& edit) const
     {
-        TfmFilterBaseNew::SetTestHook([edit](TfmFilterBaseNew& dialog) {
-            edit(dialog);
+        SetModalHook([edit](QDialog& dialog) {
+            edit(static_cast<TfmFilterBaseNew&>(dialog));
             dialog.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
         });
         Find<QAction>("acEditFilter")->trigger();

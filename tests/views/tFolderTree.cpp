@@ -3,8 +3,10 @@
 #include "app/cGlobal.h"
 #include "book/cBookData.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 // Readable failures.
@@ -481,6 +483,122 @@ TEST_F(FolderTreeTest, BooksAndContentsViewSectionsMayBeDroppedOnFoldersOnly)
         EXPECT_FALSE(plain.CanDrag(c.Object)) << index;
         EXPECT_FALSE(plain.CanDrop(c.Object, c.Target)) << index;
     }
+}
+
+TEST_F(FolderTreeTest, CommandStateFollowsTheSelectedNodeAndTheFilter)
+{
+    enum TFilter { fiNone, fiOff, fiOn };
+    const struct {
+        const char* What;
+        int Mode;
+        int Preset;        // -1 no folders, 0 Author
+        QStringList Node;  // path below the collection node; {"-"} nothing selected
+        TFilter Filter;
+        TFolderCommands Expected;
+    } cases[] = {
+        {"contents without folders: no tree",
+         vmChild,
+         -1,
+         {},
+         fiNone,
+         {false, false, false, false, true, false, false}},
+        {"books without folders", vmMain, -1, {}, fiNone, {true, false, false, false, true, false, false}},
+        {"folders, the collection", vmMain, 0, {}, fiNone, {true, true, false, false, true, false, false}},
+        {"a folder, filter set but off",
+         vmMain,
+         0,
+         {"Adams"},
+         fiOff,
+         {true, true, false, true, true, true, false}},
+        {"a folder, filter on", vmMain, 0, {"Adams"}, fiOn, {true, true, false, true, true, true, true}},
+        {"nothing selected, filter on",
+         vmMain,
+         0,
+         {"-"},
+         fiOn,
+         {true, true, false, false, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Build();
+        if (c.Filter != fiNone) {
+            auto condition = Field(bfTitle)->CreateFilterField();
+            static_cast<TStringFilterField&>(*condition).StringValue = "a";
+            Folders->ItemFilterFields.Add(condition.release());
+            Folders->ItemFilterFields.Enabled = c.Filter == fiOn;
+        }
+        Folders->ViewMode = c.Mode;
+        Group(c.Preset);
+        if (c.Node == QStringList{"-"})
+            Folders->Tree.Selection().clearCurrentIndex();
+        else
+            Click(Path(c.Node));
+        const TFolderCommands state = Folders->CommandState();
+        EXPECT_EQ(state.ShowTree, c.Expected.ShowTree);
+        EXPECT_EQ(state.ShowEmptyFoldersEnabled, c.Expected.ShowEmptyFoldersEnabled);
+        EXPECT_EQ(state.ShowEmptyFolders, c.Expected.ShowEmptyFolders);
+        EXPECT_EQ(state.Up, c.Expected.Up);
+        EXPECT_EQ(state.EditFilter, c.Expected.EditFilter);
+        EXPECT_EQ(state.EnableFilter, c.Expected.EnableFilter);
+        EXPECT_EQ(state.FilterActive, c.Expected.FilterActive);
+    }
+}
+
+TEST_F(FolderTreeTest, WholeOperationsReportOneChangeAndADropSavesBeforeTheRebuild)
+{
+    Group(0);
+    int changes = 0;
+    QStringList seenAtSave;
+    QObject::connect(Folders.get(), &TFolderTree::Changed, [&] { ++changes; });
+    QObject::connect(Folders.get(), &TFolderTree::ItemsChanged,
+                     [&] { seenAtSave << Value(Book("Zebra"), bfAuthor); });
+
+    Folders->SelectPreset(1);  // Genre
+    EXPECT_EQ(Captions(Folders->RootNode), (QStringList{"Crime", "Fantasy"}));
+    EXPECT_EQ(Folders->BookPreset, 1) << "the book view remembers its preset";
+    Folders->SetShowEmptyFolders(true);
+    EXPECT_TRUE(Folders->CommandState().ShowEmptyFolders);
+    Folders->SetFilterEnabled(false);
+    EXPECT_FALSE(Folders->ItemFilterFields.Enabled);
+    EXPECT_GE(changes, 3);
+
+    changes = 0;
+    Click(Path({"Fantasy"}));
+    Folders->List.Selection().select(Folders->List.index(int(ListTexts().indexOf("Zebra")), 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(Folders->Drop(Path({"Fantasy"}), false, 0)) << "onto its own folder nothing changes";
+    EXPECT_TRUE(seenAtSave.isEmpty());
+    EXPECT_TRUE(Folders->Drop(Path({"Crime"}), false, 0));
+    EXPECT_EQ(seenAtSave, QStringList{"Adams"}) << "saved once, with the change made";
+    EXPECT_EQ(Value(Book("Zebra"), bfGenre), "Crime");
+    EXPECT_GE(changes, 1);
+}
+
+TEST_F(FolderTreeTest, SettingsKeepEachViewsPresetTheSortOrderAndTheFieldLists)
+{
+    TSettingsStore settings(QDir::temp().filePath("tomekeep-foldertree-test.reg"));
+    settings.EraseSection("fmMain");
+    Folders->BookPreset = 3;
+    Folders->CurrentPreset = 1;  // the book view's, taken over when saved
+    Folders->SectionPreset = 2;
+    Folders->GroupSortOrder = -1;
+    Folders->ShowEmptyFolders = true;
+    Folders->SaveSettings(settings, "fmMain");
+    EXPECT_FALSE(settings.ValueExists("fmMain", "GroupFieldPreset"))
+        << "the book tree keeps a preset per view";
+
+    TBookFolderTree loaded(*Root);
+    loaded.ViewMode = vmChild;
+    loaded.LoadSettings(settings, "fmMain");
+    EXPECT_EQ(loaded.ViewMode, vmMain);
+    EXPECT_EQ(loaded.BookPreset, 1);
+    EXPECT_EQ(loaded.CurrentPreset, 1);
+    EXPECT_EQ(loaded.SectionPreset, 2);
+    EXPECT_EQ(loaded.GroupSortOrder, -1);
+    EXPECT_TRUE(loaded.ShowEmptyFolders);
+    ASSERT_EQ(loaded.ItemColumnFields.Count(), 2);
+    EXPECT_EQ(loaded.ItemSortFields.Count(), 1);
+    settings.EraseSection("fmMain");
 }
 
 TEST(GlobalTexts, PluralAndVersionTexts)

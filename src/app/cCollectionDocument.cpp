@@ -1,0 +1,88 @@
+#include "app/cCollectionDocument.h"
+
+#include "app/cGatherixPrefs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TCollectionDocument::TCollectionDocument(std::unique_ptr<TRootItem> root, TGatherixPrefs& prefs)
+    : FRoot(std::move(root)), FPrefs(prefs)
+{}
+
+TCollectionDocument::~TCollectionDocument() = default;
+
+TLoadResult TCollectionDocument::Load(const QString& fileName)
+{
+    emit AboutToReplace();
+    const TLoadResult result = FRoot->Load(fileName);
+    ShowLoadResult(result);
+    return result;
+}
+
+void TCollectionDocument::Remember(const QString& fileName)
+{
+    FPrefs.CurrentDatabase = fileName;
+    FPrefs.DataFolder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+}
+
+TLoadResult TCollectionDocument::OpenStart(const QString& startFile)
+{
+    const QString file = startFile.isEmpty() ? FPrefs.CurrentDatabase : startFile;
+    TLoadResult result;
+    if (file.isEmpty()) {
+        result.Status = TLoadResult::NotFound;
+        return result;
+    }
+    result = Load(file);
+    if (result.Usable())
+        Remember(file);
+    else
+        FPrefs.CurrentDatabase.clear();
+    return result;
+}
+
+TLoadResult TCollectionDocument::Open(const QString& fileName)
+{
+    const TLoadResult result = Load(fileName);
+    if (result.Usable())
+        Remember(fileName);
+    else if (!FPrefs.CurrentDatabase.isEmpty())
+        FRoot->LoadFromFile(FPrefs.CurrentDatabase);  // the failed file is forgotten
+    return result;
+}
+
+void TCollectionDocument::New()
+{
+    emit AboutToReplace();
+    FRoot->Clear();
+    FRoot->MetaInfo->LoadFieldNames(FPrefs.Settings());
+}
+
+bool TCollectionDocument::Save() { return !FRoot->FileName.isEmpty() && FRoot->SaveToFile(FRoot->FileName); }
+
+bool TCollectionDocument::SaveAs(const QString& fileName)
+{
+    if (fileName.isEmpty() || !FRoot->SaveToFile(fileName))
+        return false;
+    Remember(fileName);
+    return true;
+}
+
+bool TCollectionDocument::IsDemo() const
+{
+    // Opened by any other path, the demo is a collection like the others.
+    return QDir::fromNativeSeparators(FRoot->FileName)
+           == QStringLiteral("Data/demo.") + FRoot->FileExtension();
+}
+
+TCollectionDocument::TLeave TCollectionDocument::PrepareLeave(bool evenEmpty)
+{
+    if (FRoot->FileName.isEmpty())
+        return !evenEmpty && FRoot->Items->IsEmpty() ? TLeave::Free : TLeave::AskNotSaved;
+    // The demo opened from the program's folder is never written behind the user's back.
+    if (IsDemo() || Save())
+        return TLeave::Free;
+    return TLeave::AskSaveFailed;
+}
+
+QString TCollectionDocument::Folder() const { return FPrefs.DataFolder; }

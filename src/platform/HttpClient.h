@@ -1,0 +1,42 @@
+#pragma once
+// A synchronous HTTP GET that keeps the event loop running, so that a Stop button can abort it; bounded
+// in time and size, through an optional proxy.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QPair>
+#include <QString>
+#include <stdexcept>
+
+class QNetworkReply;
+
+// A request that failed: no connection, a time-out, a stop, or an answer with a bad status.
+class EHttp : public std::runtime_error {
+public:
+    EHttp(const QString& message, int status = 0);
+    int Status;  // the HTTP status of the answer; 0 when there was none
+};
+
+using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+class THttpClient {
+public:
+    QByteArray UserAgent = "Mozilla/3.0 (compatible)";
+    QByteArray Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+    // A server that accepts the connection and never answers must not hold the program for good.
+    int TimeLimit = 60000;                // milliseconds for the whole transfer
+    qint64 SizeLimit = 20 * 1024 * 1024;  // bytes; larger answers fail
+
+    // The proxy every request goes through; NoProxy: direct.
+    void SetProxy(const QNetworkProxy& proxy) { Proxy = proxy; }
+    // GET with redirects followed; the event loop keeps running so that Abort can end it. Throws EHttp.
+    QByteArray Get(const QString& url, const THttpHeaders& headers = {});
+    // Ends the request in progress; its Get throws.
+    void Abort();
+
+private:
+    QNetworkProxy Proxy{QNetworkProxy::NoProxy};
+    QNetworkReply* Current = nullptr;
+    bool Aborted = false;
+};
