@@ -30,18 +30,15 @@ void WriteEntryXML(xmlNode* node, const char* name, TLookupItem* entry)
         entry->WriteXML(XmlAddElement(node, name));
 }
 
-// A dimension from a parsed document: a decimal number rounded half to even, 0 when it is not one.
-qint32 DimensionFromText(const QString& text, const char* what)
+// A dimension from a parsed document: a decimal number rounded half to even, 0 when it is not one or
+// does not fit in 32 bits.
+qint32 DimensionFromText(const QString& text)
 {
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return 0;
-    const double rounded = std::nearbyint(value);
-    if (!std::isfinite(rounded) || rounded > std::numeric_limits<qint32>::max()
-        || rounded < std::numeric_limits<qint32>::min())
-        throw EData(QStringLiteral("The %1 \"%2\" is out of range").arg(QLatin1String(what), text));
-    return qint32(rounded);
+    const double rounded = std::nearbyint(QLocale::c().toDouble(text.trimmed(), &ok));
+    const bool fits =
+        rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max();
+    return ok && fits ? qint32(rounded) : 0;
 }
 
 }  // namespace
@@ -263,7 +260,7 @@ void TBook::ReadXML(xmlNode* node, bool overwrite)
     TBookItem::ReadXML(node, overwrite);
     auto dimension = [&](qint32& target, const char* name) {
         if ((overwrite || target == 0) && XmlFindElement(node, name))
-            target = DimensionFromText(XmlElementText(node, name), name);
+            target = DimensionFromText(XmlElementText(node, name));
     };
     dimension(Width, "width");
     dimension(Height, "height");

@@ -109,22 +109,28 @@ QString CurrencyText(TCurrency amount)
 
 TCurrency FloatToCurrency(double value)
 {
+    // The range of a 64-bit integer, -2^63 included and 2^63 not; NaN fails both tests.
     const double scaled = std::nearbyint(value * 10000.0);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    if (!(scaled >= -0x1p63 && scaled < 0x1p63))
         return 0;
     return TCurrency(scaled);
 }
 
 TCurrency CurrencyFromText(const QString& text)
 {
+    // The text as a number first, so that "1e300" is that number and not 1300; else the digits
+    // between the symbols or codes around them.
     static const QRegularExpression notNumber(QStringLiteral("[^0-9.,+-]"));
-    QString plain = text.trimmed();
-    plain.remove(notNumber);
-    bool ok = false;
-    double value = QLocale().toDouble(plain, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(plain, &ok);
-    return ok ? FloatToCurrency(value) : 0;
+    const QString trimmed = text.trimmed();
+    for (const QString& plain : {trimmed, QString(trimmed).remove(notNumber)}) {
+        bool ok = false;
+        double value = QLocale().toDouble(plain, &ok);
+        if (!ok)
+            value = QLocale::c().toDouble(plain, &ok);
+        if (ok)
+            return FloatToCurrency(value);
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -582,6 +588,13 @@ void TBookItem::ScalePrices(double factor)
     CoverPrice = Scaled(CoverPrice, factor);
 }
 
+void TBookItem::AddIDsTo(QSet<qint32>& ids) const
+{
+    TDataItem::AddIDsTo(ids);
+    MainSection->AddIDsTo(ids);
+    Sections->AddIDsTo(ids);
+}
+
 void TBookItem::AddChildrenTo(TDataRefList& list) const
 {
     for (TDataItem* section : *Sections)
@@ -856,13 +869,35 @@ void TSection::WriteXML(xmlNode* node)
         XmlAddText(node, name, value(id));
     entry("userlookup1", bfUserLookup1);
     entry("userlookup2", bfUserLookup2);
-    // Credits, like every value of a section, fall back on the item's main section.
-    TCreditList* credits = &Credits;
-    if (credits->IsEmpty() && Item())
-        credits = &Item()->MainSection->Credits;
-    WriteRefsXML(node, "credits", "credit", *credits, false);
-    WriteRefsXML(node, "characters", "character", Characters, false);
+    TDataRefList credits;
+    AddShownCredits(credits);
+    WriteRefsXML(node, "credits", "credit", credits, false);
+    if (const TDataField* field = root ? root->FieldByID(bfCharacter) : nullptr)
+        if (TLookupItemRefList* characters = GetLookupRefList(field, true))
+            WriteRefsXML(node, "characters", "character", *characters, false);
     entry("series", bfSeries);
+}
+
+void TSection::AddIDsTo(QSet<qint32>& ids) const
+{
+    TDataItem::AddIDsTo(ids);
+    Credits.AddIDsTo(ids);
+}
+
+void TSection::AddShownCredits(TDataRefList& list)
+{
+    // Per role, as the role's column shows it: the section's own credits, else its item's.
+    list.AddAll(Credits);
+    TRootItem* root = GetRoot();
+    if (!Item() || !root)
+        return;
+    TCreditList& itemCredits = Item()->MainSection->Credits;
+    for (TDataItem* each : itemCredits) {
+        const qint32 role = static_cast<TCreditItem*>(each)->Role;
+        const TDataField* field = root->FieldByID(role);
+        if (field && Credits.RoleAbsent(role) && GetCreditList(field, true) == &itemCredits)
+            list.Add(each);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -168,6 +168,7 @@ public:
     TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode) override;
     void ApplyDefaults() override;
     void ScalePrices(double factor) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     // Appends the item's sections, in order.
     void AddChildrenTo(TDataRefList& list) const;
@@ -233,6 +234,7 @@ public:
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     TBookItem* Item() const { return dynamic_cast<TBookItem*>(Parent); }
     virtual void BindYearList(TLookupList&) {}
@@ -244,6 +246,10 @@ protected:
     virtual QString OwnString(const TDataField* field);
     virtual TLookupItem* OwnLookupItem(const TDataField* field);
     void CopySectionTo(TSection& copy) const;
+
+private:
+    // The credits the collection XML shows for the section, in order.
+    void AddShownCredits(TDataRefList& list);
 };
 
 // The sections of one item, owned; the item is their parent.

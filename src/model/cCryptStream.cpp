@@ -373,15 +373,7 @@ QString TValueReader::ReadScrambled()
     return plain.startsWith(Utf8Bom) ? Utf8ToString(plain.sliced(Utf8Bom.size())) : Win1252::Decode(plain);
 }
 
-bool TValueReader::ReadBoolean()
-{
-    Need(1);
-    const int tag = PeekTag();
-    if (tag != Tag::True && tag != Tag::False)
-        return false;
-    ++m_pos;
-    return tag == Tag::True;
-}
+bool TValueReader::ReadBoolean() { return ReadTag() == Tag::True; }
 
 double TValueReader::ReadFloat()
 {

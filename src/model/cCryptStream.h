@@ -74,7 +74,7 @@ public:
     qint32 ReadInteger();                          // tags 2, 3, 4
     QString ReadText();                            // tags 6, 12 (Windows-1252), 18 (UTF-16LE), 20 (UTF-8)
     QString ReadScrambled();
-    bool ReadBoolean();  // true exactly for tag 9; a tag other than 8 or 9 is left unread; raises at end
+    bool ReadBoolean();  // true exactly for tag 9; any other tag is read, its payload is not; raises at end
     double ReadFloat();  // tag 5, or an integer (tags 2, 3, 4, 19)
     double ReadDate();   // tag 17, or an integer (tags 2, 3, 4, 19) of whole days
     void ReadListBegin();

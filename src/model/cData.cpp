@@ -110,6 +110,12 @@ qint32 TDataItem::GetID()
 
 QString TDataItem::GetDisplayText() { return QString::number(GetID()); }
 
+void TDataItem::AddIDsTo(QSet<qint32>& ids) const
+{
+    if (ID != -1)
+        ids.insert(ID);
+}
+
 QString TDataItem::GetValueTextByID(int fieldID)
 {
     TRootItem* root = GetRoot();
@@ -660,6 +666,12 @@ void TDataList::FreeAll()
     qDeleteAll(items);
 }
 
+void TDataList::AddIDsTo(QSet<qint32>& ids) const
+{
+    for (TDataItem* item : FItems)
+        item->AddIDsTo(ids);
+}
+
 void TDataList::FreeAt(int i)
 {
     TDataItem* item = Items(i);
@@ -746,13 +758,13 @@ TResolvedFile ResolveImageFile(const QString& name, const QString& baseFolder)
     const bool windowsAbsolute = name.indexOf(QLatin1String(":\\")) == 1
                                  || name.indexOf(QLatin1String(":/")) == 1
                                  || name.startsWith(QLatin1String("\\\\"));
-    QString path = name;
-    if (!windowsAbsolute && !QFileInfo(name).isAbsolute()) {
-        QString folder = baseFolder;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('/');
-        path = folder + name;
-    }
+    const bool absolute = QFileInfo(name).isAbsolute();
+    if (windowsAbsolute || absolute)
+        return {QFileInfo(name).isFile(), name, !absolute};
+    QString folder = baseFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    const QString path = folder + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
     return {QFileInfo(path).isFile(), path};
 }
 

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <bitset>
@@ -127,6 +128,8 @@ public:
     virtual TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode);
     virtual void AddChildrenToTree(TTreeNodes& tree, TTreeNode* node);
     virtual void AddItemsTo(TDataRefList& list);
+    // Adds the identities of the items this object owns, itself included when it is one.
+    virtual void AddIDsTo(QSet<qint32>&) const {}
 
     // Tree captions longer than 253 characters are cut to 250 plus "...".
     static QString TreeText(const QString& text);
@@ -148,6 +151,7 @@ public:
     void WriteXML(xmlNode*) override {}
     void ReadXML(xmlNode*, bool) override {}
     void AddChildrenToTree(TTreeNodes&, TTreeNode*) override {}
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     virtual void Clear();
     virtual QString GetItemText() { return GetDisplayText(); }
@@ -286,6 +290,7 @@ public:
 
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
 
     void FreeAll();
     // Frees the item at position i and drops it from the list.
@@ -932,7 +937,8 @@ public:
     }
     ~TRootItem() override;
 
-    qint32 NextID = 0;
+    // The next identity to hand out; past the largest 32-bit identity the counter is used up.
+    qint64 NextID = 0;
     qint32 NextIndex = 1;
     std::unique_ptr<TMainDataList> Items;
     QString FileName;
@@ -980,6 +986,7 @@ public:
     TRootItem* GetRoot() const override { return const_cast<TRootItem*>(this); }
     QString GetDisplayText() override;
     void Write(TValueWriter& writer) override;
+    void AddIDsTo(QSet<qint32>& ids) const override;
     void AddChildrenToTree(TTreeNodes&, TTreeNode*) override {}
 
     qint32 NewID();
@@ -1024,15 +1031,24 @@ private:
     // The header up to the two versions; throws EData for a file of another kind.
     void ReadHeader(TValueReader& reader, TLoadResult& result);
     void ReadBody(TValueReader& reader, int formatVersion, int dataVersion);
+    qint32 FreeID();
+
+    // The identities in use, gathered once the counter is used up; known until an identity is read.
+    QSet<qint32> FUsedIDs;
+    bool FUsedIDsKnown = false;
+    qint32 FFreeID = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------
 // Pictures
 
 // The full path of a picture file named relative to `baseFolder` (or absolute), and whether it exists.
+// Relative names made on Windows separate their folders with "\".
 struct TResolvedFile {
     bool Exists = false;
     QString Path;
+    // A Windows drive or network path on a system that cannot look there: its absence says nothing.
+    bool Foreign = false;
 };
 TResolvedFile ResolveImageFile(const QString& name, const QString& baseFolder);
 

@@ -78,6 +78,7 @@ void TRootItem::Clear()
 {
     FileName.clear();
     NextID = 0;
+    FUsedIDsKnown = false;
     NextIndex = 1;
     Items->FreeAll();
     LargeImages.Reset();
@@ -86,13 +87,45 @@ void TRootItem::Clear()
         static_cast<TLookupListInfo*>(row)->List->Reset();
 }
 
-qint32 TRootItem::NewID() { return NextID++; }
+qint32 TRootItem::NewID()
+{
+    if (NextID == -1)  // -1 stands for no identity
+        ++NextID;
+    if (NextID <= std::numeric_limits<qint32>::max())
+        return qint32(NextID++);
+    return FreeID();
+}
+
+qint32 TRootItem::FreeID()
+{
+    // Every identity up to the largest has been handed out; the smallest that no item holds now is.
+    if (!FUsedIDsKnown) {
+        FUsedIDs.clear();
+        AddIDsTo(FUsedIDs);
+        FUsedIDsKnown = true;
+        FFreeID = 0;
+    }
+    while (FUsedIDs.contains(FFreeID)) {
+        if (FFreeID == std::numeric_limits<qint32>::max())
+            throw EData(QStringLiteral("No free identity is left"));
+        ++FFreeID;
+    }
+    FUsedIDs.insert(FFreeID);
+    return FFreeID;
+}
 
 void TRootItem::RaiseNextID(qint64 n)
 {
-    n = std::min<qint64>(n, std::numeric_limits<qint32>::max());
-    if (n > NextID)
-        NextID = qint32(n);
+    NextID = std::max(NextID, n);
+    FUsedIDsKnown = false;
+}
+
+void TRootItem::AddIDsTo(QSet<qint32>& ids) const
+{
+    Items->AddIDsTo(ids);
+    for (TDataItem* row : MetaInfo->LookupLists)
+        static_cast<TLookupListInfo*>(row)->List->AddIDsTo(ids);
+    Loans->AddIDsTo(ids);
 }
 
 void TRootItem::IncNextIndex()
@@ -113,6 +146,8 @@ void TRootItem::ReloadThumbnails()
     for (TDataItem* item : *Items) {
         QImage thumbnail;
         const TResolvedFile file = ResolveImageFile(item->GetFrontImage(), ModelOptions().ImageBaseFolder);
+        if (file.Foreign)
+            continue;  // the picture may well be there, seen from Windows
         if (file.Exists && MakeThumbnail(file.Path, nullptr, &thumbnail, TImageList::ImageSize))
             item->SetThumbnail(thumbnail);
         else

@@ -111,6 +111,12 @@ void AppendEscapedXml(QByteArray& out, const char* text, bool attribute)
         case '"':
             entity = attribute ? "&quot;" : nullptr;
             break;
+        case '\t':
+            entity = attribute ? "&#9;" : nullptr;
+            break;
+        case '\n':
+            entity = attribute ? "&#10;" : nullptr;
+            break;
         default:
             break;
         }

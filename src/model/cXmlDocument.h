@@ -14,7 +14,8 @@ using TXmlDocument = std::unique_ptr<xmlDoc, TXmlDocFree>;
 
 // The document as UTF-8 text, starting with the declaration <?xml version="1.0"?>.
 QByteArray XmlDocumentText(xmlDoc* doc, bool indent = true);
-// Appends UTF-8 text with the characters XML reserves replaced by references.
+// Appends UTF-8 text with the characters XML reserves replaced by references; in an attribute value
+// also the quote, tab and line feed, so that a reader gives them back unchanged.
 void AppendEscapedXml(QByteArray& out, const char* text, bool attribute);
 // Parses untrusted XML: no DTD loading, no external entities, no network; nullptr when not well-formed.
 TXmlDocument ParseXmlSafely(const QByteArray& text);

@@ -105,12 +105,13 @@ const std::string& XmlUtf8(const QString& text)
 
 void XmlAddText(xmlNode* parent, const char* name, const QString& text)
 {
-    if (text.isEmpty())
+    // Emptiness counts after the characters XML cannot hold are gone.
+    const std::string& utf8 = XmlUtf8(text);
+    if (utf8.empty())
         return;
     if (TXmlTextStream* stream = TXmlTextStream::Of(parent))
-        return stream->AddText(parent, name, text);
+        return stream->AddText(parent, name, utf8);
     xmlNode* element = XmlAddElement(parent, name);
-    const std::string& utf8 = XmlUtf8(text);
     xmlAddChild(element, xmlNewDocTextLen(parent->doc, BAD_CAST utf8.data(), int(utf8.size())));
 }
 
@@ -216,7 +217,7 @@ xmlNode* TXmlTextStream::AddElement(xmlNode* parent, const char* name)
     return Start(name, parent->extra + 1);
 }
 
-void TXmlTextStream::AddText(xmlNode* parent, const char* name, const QString& text)
+void TXmlTextStream::AddText(xmlNode* parent, const char* name, const std::string& utf8)
 {
     EnterParent(parent);
     if (FIndent)
@@ -224,7 +225,7 @@ void TXmlTextStream::AddText(xmlNode* parent, const char* name, const QString& t
     FOut += '<';
     FOut += name;
     FOut += '>';
-    AppendEscapedXml(FOut, XmlUtf8(text).c_str(), false);
+    AppendEscapedXml(FOut, utf8.c_str(), false);
     FOut += "</";
     FOut += name;
     FOut += '>';

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <string>
 #include <vector>
 
 struct _xmlNode;
@@ -19,8 +20,8 @@ xmlNode* XmlFindElement(xmlNode* node, const char* name);
 QList<xmlNode*> XmlChildElements(xmlNode* node, const char* name);
 // Appends an empty child element.
 xmlNode* XmlAddElement(xmlNode* parent, const char* name);
-// Appends a child element holding `text`, only when the text is non-empty; characters that XML 1.0
-// does not allow are left out.
+// Appends a child element holding `text`, only when the text is non-empty once the characters that
+// XML 1.0 does not allow are left out.
 void XmlAddText(xmlNode* parent, const char* name, const QString& text);
 void XmlSetAttribute(xmlNode* node, const char* name, const QString& value);
 
@@ -42,7 +43,8 @@ public:
 
     static TXmlTextStream* Of(const xmlNode* node);
     xmlNode* AddElement(xmlNode* parent, const char* name);
-    void AddText(xmlNode* parent, const char* name, const QString& text);
+    // `utf8` holds only characters XML allows (XmlAddText's part).
+    void AddText(xmlNode* parent, const char* name, const std::string& utf8);
     void SetAttribute(xmlNode* node, const char* name, const QString& value);
 
 private:

@@ -18,6 +18,14 @@
 
 namespace {
 
+QString XmlAttribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
 class BookTest : public ::testing::Test {
 protected:
     TRecordingMessenger Messages;
@@ -256,6 +264,7 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
 {
     TBook* original = FullBook(*Root);
     original->Sections->Section(0)->Rating = 3;
+    original->CurrentValue = 9210000000000000000;  // 921 trillion, near the top of the range
     const QString path = Dir.filePath("books.tmk");
     ASSERT_TRUE(Root->SaveToFile(path));
     QFile file(path);
@@ -270,6 +279,7 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
     TBook* book = loaded->Books().Book(0);
     EXPECT_EQ(book->GetValueAsString(loaded->FieldByID(bfSubTitle)), original->MainSection->SubTitle);
     EXPECT_EQ(book->CoverPrice, 99999999);
+    EXPECT_EQ(book->CurrentValue, 9210000000000000000);
     EXPECT_EQ(book->PurchaseDate.GetText(), "May 2001");
     EXPECT_EQ(book->Sections->Count(), 2);
     EXPECT_EQ(book->Sections->Section(1)->GetValueAsString(loaded->FieldByID(bfAuthor)),
@@ -282,6 +292,48 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
     EXPECT_EQ(book->PurchaseDate.YearList, loaded->List("Year"));
     EXPECT_EQ(loaded->List("Genre")->Count(), Root->List("Genre")->Count())
         << "no built-in entries added on load";
+}
+
+TEST_F(BookTest, PastTheLargestIdentityNewBooksTakeFreeOnesAndEveryLoanKeepsItsBook)
+{
+    // Each book lent out, the loan noting the title it was lent with.
+    auto addLentBook = [](TBookRoot& root, const QString& title) {
+        auto* book = static_cast<TBook*>(root.Items->NewItem());
+        book->Main().Title = title;
+        book->Sections->NewItem();
+        auto* loan = static_cast<TLoanInfo*>(root.Loans->NewItem());
+        loan->SetItem(book);
+        loan->Notes = title;
+        book->CurrentLoan = loan;
+        return book;
+    };
+    addLentBook(*Root, "First");
+    addLentBook(*Root, "Top")->ID = std::numeric_limits<qint32>::max();
+    const QString path = Dir.filePath("top.tmk");
+    ASSERT_TRUE(Root->SaveToFile(path));
+
+    auto loaded = TRootItem::New<TBookRoot>();
+    ASSERT_TRUE(loaded->LoadFromFile(path));
+    for (const char* title : {"Second", "Third"})
+        addLentBook(*loaded, title);
+    ASSERT_TRUE(loaded->SaveToFile(path));
+    auto reloaded = TRootItem::New<TBookRoot>();
+    ASSERT_TRUE(reloaded->LoadFromFile(path));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << qPrintable(Messages.Errors.join("|"));
+
+    ASSERT_EQ(reloaded->Loans->Count(), 4);
+    for (TDataItem* each : *reloaded->Loans) {
+        auto* loan = static_cast<TLoanInfo*>(each);
+        ASSERT_NE(loan->Item, nullptr) << qPrintable(loan->Notes);
+        EXPECT_EQ(static_cast<TBook*>(loan->Item)->Main().Title, loan->Notes);
+        EXPECT_EQ(loan->Item->CurrentLoan, loan);
+    }
+    QSet<qint32> ids;
+    for (TDataItem* book : *reloaded->Items) {
+        EXPECT_GE(book->ID, 0);
+        ids.insert(book->ID);
+    }
+    EXPECT_EQ(ids.size(), 4) << "every book has an identity of its own";
 }
 
 TEST_F(BookTest, EqualityAndClones)
@@ -320,23 +372,56 @@ TEST_F(BookTest, ReadingParsedDocuments)
         {"<book><title></title><width>wide</width></book>", true, "", "000", 10000, 0},
         {"<book><pagecount>12</pagecount></book>", true, "Old", "000", 10000, 5},
     };
+    auto read = [](TBook* book, const QByteArray& xml, bool overwrite) {
+        xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+        book->ReadXML(xmlDocGetRootElement(doc), overwrite);
+        xmlFreeDoc(doc);
+    };
     for (const Case& c : cases) {
         TBook* book = NewBook("Old");
         book->ISBN = "000";
         book->CoverPrice = 10000;
         book->Width = c.overwrite ? 5 : 0;
-        xmlDocPtr doc = xmlReadMemory(c.xml, int(strlen(c.xml)), nullptr, nullptr, XML_PARSE_NONET);
-        book->ReadXML(xmlDocGetRootElement(doc), c.overwrite);
-        xmlFreeDoc(doc);
+        read(book, c.xml, c.overwrite);
         EXPECT_EQ(book->MainSection->Title, c.title) << c.xml;
         EXPECT_EQ(book->ISBN, c.isbn) << c.xml;
         EXPECT_EQ(book->CoverPrice, c.coverPrice) << c.xml;
         EXPECT_EQ(book->Width, c.width) << c.xml;
     }
-    const char* huge = "<book><height>1e12</height></book>";
-    xmlDocPtr doc = xmlReadMemory(huge, int(strlen(huge)), nullptr, nullptr, XML_PARSE_NONET);
-    EXPECT_THROW(NewBook("x")->ReadXML(xmlDocGetRootElement(doc), true), EData);
-    xmlFreeDoc(doc);
+
+    // A number that does not fit counts as none, and the rest of the document is still merged.
+    TBook* book = NewBook("Old");
+    read(book,
+         "<book><height>1e12</height><width>-1e300</width><pagecount>99999999999</pagecount>"
+         "<printing>4294967297</printing><coverprice>1e300</coverprice>"
+         "<publicationdate><year>1999</year><month>4294967297</month></publicationdate>"
+         "<lccn>PR6039</lccn><dewey>823.912</dewey><edition><displayname>Second</displayname></edition>"
+         "<papertype><displayname>Pulp</displayname></papertype></book>",
+         true);
+    for (qint64 number : {qint64(book->Height), qint64(book->Width), qint64(book->MainSection->PageCount),
+                          qint64(book->Printing), book->CoverPrice, qint64(book->PublicationDate.Month)})
+        EXPECT_EQ(number, 0);
+    ASSERT_NE(book->PublicationDate.Year, nullptr);
+    EXPECT_EQ(book->PublicationDate.Year->DisplayName, "1999");
+    EXPECT_EQ(book->LoCClassification, "PR6039");
+    EXPECT_EQ(book->Dewey, "823.912");
+    ASSERT_NE(book->Edition, nullptr);
+    EXPECT_EQ(book->Edition->DisplayName, "Second");
+    ASSERT_NE(book->PaperType, nullptr);
+    EXPECT_EQ(book->PaperType->DisplayName, "Pulp");
+
+    // Dimensions are rounded half to even and must fit in 32 bits.
+    const struct {
+        const char* text;
+        qint32 value;
+    } dimensions[] = {
+        {"2147483647.4", 2147483647}, {"2147483647.5", 0}, {"-2147483648.5", -2147483647 - 1},
+        {"-2147483649", 0},           {"inf", 0},          {"nan", 0},
+    };
+    for (const auto& c : dimensions) {
+        read(book, QByteArray("<book><width>") + c.text + "</width></book>", true);
+        EXPECT_EQ(book->Width, c.value) << c.text;
+    }
 }
 
 TEST_F(BookTest, ReadingOwnXmlFillsEntriesAndCredits)
@@ -400,8 +485,11 @@ TEST_F(BookTest, CollectionXmlDocument)
     std::optional<TScopedModelOptions> options(std::in_place,
                                                TModelOptions{.ImageBaseFolder = Dir.path() + "/"});
     TBook* book = FullBook(*Root);
+    book->FrontCover = "covers\\hobbit.jpg";  // made on Windows
     book->BackCover = "/nowhere/back.jpg";
     book->MainSection->Title = "Café <&> \"quoted\"\x01";
+    book->MainSection->Notes = "\x01\x02";  // nothing XML can hold
+    Field(bfNotes)->SetUserName("My\tnotes\nhere");
     const QString xml =
         QString::fromUtf8(XmlDocumentText(Root->WriteXMLDocument(book, "details.xsl").get(), false));
     EXPECT_TRUE(
@@ -413,12 +501,20 @@ TEST_F(BookTest, CollectionXmlDocument)
     EXPECT_TRUE(xml.contains("<coverfront>" + Dir.path() + "/covers/hobbit.jpg</coverfront>"));
     EXPECT_FALSE(xml.contains("<coverback>"));
     EXPECT_TRUE(xml.contains("<title>Café &lt;&amp;&gt; \"quoted\"</title>"));
+    EXPECT_FALSE(xml.contains("<notes")) << "no element for a text left empty";
+    EXPECT_TRUE(xml.contains("<field name=\"Notes\" label=\"My&#9;notes&#10;here\"/>"));
     EXPECT_TRUE(xml.contains("<purchaseprice>$12.99</purchaseprice>"));
     EXPECT_TRUE(xml.contains("<loan><loanedto>Ann</loanedto>"));
     EXPECT_TRUE(xml.contains("<extras>"));
     EXPECT_TRUE(xml.contains("<original><origtitle>Orig</origtitle>"));
     EXPECT_TRUE(xml.contains("<myrating>9</myrating>"));
-    EXPECT_NE(ParseXmlSafely(xml.toUtf8()), nullptr) << "the document is well-formed";
+    const TXmlDocument parsed = ParseXmlSafely(xml.toUtf8());
+    ASSERT_NE(parsed, nullptr) << "the document is well-formed";
+    for (xmlNode* field :
+         XmlChildElements(XmlFindElement(xmlDocGetRootElement(parsed.get()), "bookmetadata"), "field"))
+        if (XmlAttribute(field, "name") == "Notes") {
+            EXPECT_EQ(XmlAttribute(field, "label"), "My\tnotes\nhere") << "the label reads back unchanged";
+        }
     TDataRefList both;
     both.Add(book);
     both.Add(NewBook("Second"));
@@ -432,6 +528,41 @@ TEST_F(BookTest, CollectionXmlDocument)
     const QString empty = QString::fromUtf8(XmlDocumentText(Root->WriteXMLDocument(&none).get(), false));
     EXPECT_TRUE(empty.startsWith("<?xml version=\"1.0\"?>\n<!DOCTYPE bookinfo>\n"));
     EXPECT_TRUE(empty.contains("<booklist/>"));
+}
+
+TEST_F(BookTest, SectionsInTheXmlShowTheirItemsCreditsAndCharactersPerRole)
+{
+    TBook* book = NewBook("Stories");
+    book->Main().Credits.AddCredit(bfAuthor, Entry("Author", "Ann"));
+    book->Main().Credits.AddCredit(bfTranslator, Entry("Translator", "Tom"));
+    book->Main().Characters.Add(Entry("Character", "Holmes"));
+    NewSection(book, "Own author")->Credits.AddCredit(bfAuthor, Entry("Author", "Bob"));
+    NewSection(book, "Own character")->Characters.Add(Entry("Character", "Watson"));
+    TXmlDocument document = Root->WriteXMLDocument(book);
+    xmlNode* element = XmlFindElement(xmlDocGetRootElement(document.get()), "book");
+    QList<xmlNode*> sections{XmlFindElement(element, "mainsection")};
+    sections << XmlChildElements(XmlFindElement(element, "sections"), "section");
+    ASSERT_EQ(sections.size(), 3);
+    // The entries of one list of a section element, "role: name" for credits, joined by "; ".
+    auto shown = [](xmlNode* section, const char* list, const char* item) {
+        QStringList texts;
+        for (xmlNode* each : XmlChildElements(XmlFindElement(section, list), item))
+            texts << (XmlFindElement(each, "role") ? XmlElementText(each, "role") + ": " : QString())
+                         + XmlElementText(each, "displayname");
+        return texts.join("; ").toStdString();
+    };
+    const struct {
+        const char* credits;
+        const char* characters;
+    } cases[] = {
+        {"Author: Ann; Translator: Tom", "Holmes"},
+        {"Author: Bob; Translator: Tom", "Holmes"},
+        {"Author: Ann; Translator: Tom", "Watson"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown(sections[i], "credits", "credit"), cases[i].credits) << i;
+        EXPECT_EQ(shown(sections[i], "characters", "character"), cases[i].characters) << i;
+    }
 }
 
 TEST_F(BookTest, DefaultsForNewBooks)
@@ -477,9 +608,31 @@ TEST_F(BookTest, PricesScaleAndIsbnLookupIsExact)
     EXPECT_EQ(Root->FindByIsbn("978-0-306-40615-7"), book);
     EXPECT_EQ(Root->FindByIsbn("9780306406157"), nullptr);
     EXPECT_EQ(NormalizeIsbn(" 0-306-40615-x "), "030640615X");
-    EXPECT_EQ(FloatToCurrency(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(FloatToCurrency(1e30), 0);
-    EXPECT_EQ(FloatToCurrency(12.34), 123400);
+    // The amount x 10000 must fit in 64 bits: -2^63 up to, not including, 2^63.
+    const struct {
+        double value;
+        TCurrency amount;
+    } amounts[] = {
+        {12.34, 123400},
+        {921e12, 9210000000000000000},
+        {922337203685477.0, 9223372036854769664},
+        {922337203685478.0, 0},
+        {-922337203685477.0, -9223372036854769664},
+        {-922337203685478.0, 0},
+        {1e30, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : amounts)
+        EXPECT_EQ(FloatToCurrency(c.value), c.amount) << c.value;
+    const struct {
+        const char* text;
+        TCurrency amount;
+    } texts[] = {
+        {"$1,234.5", 12345000}, {"1e3", 10000000}, {"1e300", 0}, {"-1e300", 0}, {"none", 0},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(CurrencyFromText(c.text), c.amount) << c.text;
 }
 
 TEST_F(BookTest, ImportingACollectionKeepsReferencesValid)

@@ -198,21 +198,32 @@ TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
 
 TEST_F(CliTest, ADamagedCollectionShowsWhatWasRecoveredAndEndsWithCode2)
 {
-    QByteArray bytes = ReadFile(SmallCollection());
-    bytes.chop(12);  // cuts into the loan records at the end
-    WriteFile(Path("damaged.tmk"), bytes);
+    const QByteArray whole = ReadFile(SmallCollection());
+    const struct {
+        const char* what;
+        qsizetype size;
+        int books;
+    } cases[] = {
+        {"cut into the loan records at the end", whole.size() - 12, 2},
+        {"cut inside the header, after the signature", 13, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Path("damaged.tmk"), whole.left(c.size));
 
-    const TRun info = RunCli({"info", Path("damaged.tmk")});
-    EXPECT_EQ(info.ExitCode, 2);
-    EXPECT_TRUE(info.Err.contains(QLatin1String("Error reading from file"))) << qPrintable(info.Err);
-    EXPECT_FALSE(info.Err.contains(QLatin1String("Usage:")));
-    EXPECT_EQ(InfoNumber(info.Out, "Books"), 2) << info.Out.constData();
+        const TRun info = RunCli({"info", Path("damaged.tmk")});
+        EXPECT_EQ(info.ExitCode, 2);
+        EXPECT_TRUE(info.Err.contains(QStringLiteral("%1 items have been recovered").arg(c.books)))
+            << qPrintable(info.Err);
+        EXPECT_FALSE(info.Err.contains(QLatin1String("Usage:")));
+        EXPECT_EQ(InfoNumber(info.Out, "Books"), c.books) << info.Out.constData();
 
-    const TRun xml = RunCli({"export-xml", Path("damaged.tmk")});
-    EXPECT_EQ(xml.ExitCode, 2);
-    const TXmlDocument document = ParseXmlSafely(xml.Out);
-    ASSERT_TRUE(document);
-    EXPECT_EQ(XPath(document.get(), "count(/bookinfo/booklist/book)"), "2");
+        const TRun xml = RunCli({"export-xml", Path("damaged.tmk")});
+        EXPECT_EQ(xml.ExitCode, 2);
+        const TXmlDocument document = ParseXmlSafely(xml.Out);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(XPath(document.get(), "count(/bookinfo/booklist/book)"), QString::number(c.books));
+    }
 }
 
 TEST_F(CliTest, WrongArgumentsFailWithCode64AndTheUsage)

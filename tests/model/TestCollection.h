@@ -128,6 +128,13 @@ public:
     {
         return std::make_unique<TTestItem>(parent, container);
     }
+    void AddIDsTo(QSet<qint32>& ids) const override
+    {
+        TDataItem::AddIDsTo(ids);
+        Credits.AddIDsTo(ids);
+        for (const TTestItem* child : Children)
+            child->AddIDsTo(ids);
+    }
     void Write(TValueWriter& writer) override
     {
         if (FailWrite)

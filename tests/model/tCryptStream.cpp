@@ -235,27 +235,24 @@ TEST(ValueStreamScrambled, ReadsAWideText)
 
 // --- tolerant tags ---
 
-TEST(ValueStreamTags, BooleanLeavesOtherTagsUnread)
+TEST(ValueStreamTags, BooleanReadsAnyTagButNoPayload)
 {
     const struct {
         QByteArray bytes;
         bool value;
-        qint64 position;
     } cases[] = {
-        {Bytes({9}), true, 1},
-        {Bytes({8}), false, 1},
-        {Bytes({2, 5}), false, 0},
-        {Bytes({0}), false, 0},
+        {Bytes({9}), true},  {Bytes({8}), false}, {Bytes({2, 5}), false},
+        {Bytes({0}), false}, {Bytes({1}), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Hex(c.bytes).toStdString());
         TValueReader reader(c.bytes);
         EXPECT_EQ(reader.ReadBoolean(), c.value);
-        EXPECT_EQ(reader.Position(), c.position);
+        EXPECT_EQ(reader.Position(), 1);
     }
-    const QByteArray integer = Bytes({2, 5});
-    TValueReader reader(integer);
-    reader.ReadBoolean();
+    const QByteArray listThenInteger = Bytes({1, 2, 5});
+    TValueReader reader(listThenInteger);
+    EXPECT_FALSE(reader.ReadBoolean());
     EXPECT_EQ(reader.ReadInteger(), 5);
 }
 

@@ -27,6 +27,51 @@ TEST_F(DataTest, IdsAreHandedOutLazilyFromTheRootCounter)
     EXPECT_EQ(Root->NextID, before + 2) << "Clear never resets the counter";
 }
 
+// Gives every pick-list entry of the root an identity from 1000 on.
+void NumberEntries(TRootItem& root)
+{
+    int id = 1000;
+    for (TDataItem* row : root.MetaInfo->LookupLists)
+        for (TDataItem* entry : *static_cast<TLookupListInfo*>(row)->List)
+            entry->ID = id++;
+}
+
+TEST_F(DataTest, TheCounterNeverHandsOutAnIdentityInUseNorOverflows)
+{
+    // Where the counter stands, and the identities the next new items get.
+    const struct {
+        qint64 next;
+        QList<qint32> ids;
+    } cases[] = {
+        {-1, {0, 1}},  // -1 stands for no identity
+        {2147483646, {2147483646, 2147483647, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        auto root = TRootItem::New<TTestRoot>();
+        NumberEntries(*root);
+        root->NextID = c.next;
+        QList<qint32> ids;
+        for (int i = 0; i < c.ids.size(); ++i)
+            ids << root->AddItem("new")->GetID();
+        EXPECT_EQ(ids, c.ids) << c.next;
+    }
+
+    // Used up, it hands out the smallest identity that nothing in the collection holds.
+    TLookupItem* ann = Root->Persons.FindOrAdd("Ann");
+    NumberEntries(*Root);
+    TTestItem* held = Root->AddItem("held");
+    held->ID = 0;
+    held->Credits.AddCredit(tfAuthor, ann)->ID = 1;
+    held->AddChild()->ID = 3;
+    Root->Loans->NewItem()->ID = 4;
+    Root->NextID = qint64(std::numeric_limits<qint32>::max()) + 1;
+    QList<qint32> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << Root->AddItem("new")->GetID();
+    EXPECT_EQ(ids, (QList<qint32>{2, 5, 6}));
+    EXPECT_EQ(Root->NextID, qint64(std::numeric_limits<qint32>::max()) + 1);
+}
+
 TEST_F(DataTest, FindByIdHandsOutIdsToItemsItPassesAndSeesLaterChanges)
 {
     TTestItem* a = Root->AddItem("A");

@@ -448,6 +448,46 @@ TEST_F(RootTest, OlderFormatsLoadAsConvertedCollections)
     }
 }
 
+TEST_F(RootTest, ABooleanSlotHoldingAnotherTagReadsAsFalseAndTheFileReadsOn)
+{
+    const struct {
+        const char* what;
+        std::function<void(TValueWriter&)> slot;
+    } cases[] = {
+        {"list begin", [](TValueWriter& w) { w.WriteListBegin(); }},
+        {"list end", [](TValueWriter& w) { w.WriteListEnd(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOldFileWriter f(TRootItem::FormatVersion, 100);
+        for (int list = 0; list < 7; ++list)  // user field names and the six pick lists
+            f.List([] {});
+        f.List([&] {
+            for (int id : {1, 2}) {
+                f.W.WriteInteger(id);  // ID, Index
+                f.W.WriteInteger(id);
+                f.Scrambled(QStringLiteral("Item %1").arg(id));
+                for (int entry = 0; entry < 3; ++entry)
+                    f.W.WriteInteger(-1);
+                f.List([] {});  // genres
+                f.List([] {});  // credits
+                c.slot(f.W);    // the thumbnail flag
+            }
+        });
+        f.W.WriteInteger(3);  // NextIndex
+        f.List([] {});        // loans
+        Messages.Reset();
+        WriteAll(Path("slot.col"), f.Bytes);
+        auto root = TRootItem::New<TTestRoot>();
+        ASSERT_TRUE(root->LoadFromFile(Path("slot.col")));
+        EXPECT_TRUE(Messages.Errors.isEmpty()) << qPrintable(Messages.Errors.join("|"));
+        ASSERT_EQ(root->List().Count(), 2);
+        EXPECT_EQ(root->List().Item(1)->Title, "Item 2");
+        EXPECT_FALSE(root->List().Item(0)->HasThumbnail());
+        EXPECT_EQ(root->NextIndex, 3);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Saving never damages the file that was there
 
@@ -517,25 +557,31 @@ TEST_F(RootTest, ResolveImageFileTable)
 {
     const QString base = Dir.path();
     WriteAll(Path("cover.jpg"), "x");
+    QDir(base).mkpath("covers");
+    WriteAll(Path("covers/a.jpg"), "x");
     struct Case {
         QString name;
         QString folder;
         bool exists;
         QString path;
+        bool foreign;
     };
     const Case cases[] = {
-        {"", base, false, ""},
-        {"cover.jpg", base, true, base + "/cover.jpg"},
-        {"cover.jpg", base + "/", true, base + "/cover.jpg"},
-        {"missing.jpg", base, false, base + "/missing.jpg"},
-        {Path("cover.jpg"), "/elsewhere", true, Path("cover.jpg")},
-        {"C:\\covers\\a.jpg", base, false, "C:\\covers\\a.jpg"},
-        {"\\\\server\\share\\a.jpg", base, false, "\\\\server\\share\\a.jpg"},
+        {"", base, false, "", false},
+        {"cover.jpg", base, true, base + "/cover.jpg", false},
+        {"cover.jpg", base + "/", true, base + "/cover.jpg", false},
+        {"missing.jpg", base, false, base + "/missing.jpg", false},
+        {"covers\\a.jpg", base, true, base + "/covers/a.jpg", false},
+        {Path("cover.jpg"), "/elsewhere", true, Path("cover.jpg"), false},
+        {"C:\\covers\\a.jpg", base, false, "C:\\covers\\a.jpg", true},
+        {"C:/covers/a.jpg", base, false, "C:/covers/a.jpg", true},
+        {"\\\\server\\share\\a.jpg", base, false, "\\\\server\\share\\a.jpg", true},
     };
     for (const Case& c : cases) {
         const TResolvedFile file = ResolveImageFile(c.name, c.folder);
         EXPECT_EQ(file.Exists, c.exists) << qPrintable(c.name);
         EXPECT_EQ(file.Path, c.path) << qPrintable(c.name);
+        EXPECT_EQ(file.Foreign, c.foreign) << qPrintable(c.name);
     }
 }
 
@@ -574,18 +620,35 @@ TEST_F(RootTest, ReloadThumbnailsFollowsTheFrontPictures)
     QImage cover(20, 20, QImage::Format_RGB32);
     cover.fill(Qt::red);
     cover.save(Path("red.png"));
+    QDir(Dir.path()).mkpath("covers");
+    cover.save(Path("covers/red.png"));
     const TScopedModelOptions options({.ImageBaseFolder = Dir.path() + "/"});
-    auto* withCover = new TCoverItem(Root->Items.get(), Root->Items.get());
-    withCover->Cover = "red.png";
-    auto* without = new TCoverItem(Root->Items.get(), Root->Items.get());
-    without->SetThumbnail(TestPicture(qRgb(1, 1, 1)));
-    Root->Items->Add(withCover);
-    Root->Items->Add(without);
+    // Cover name, and whether the item had a thumbnail before and has one after.
+    const struct {
+        const char* cover;
+        bool before;
+        bool after;
+    } cases[] = {
+        {"red.png", false, true},
+        {"covers\\red.png", false, true},  // made on Windows
+        {"", true, false},
+        {"missing.png", true, false},
+        {"C:\\covers\\red.png", true, true},  // cannot be looked at here
+    };
+    QList<TCoverItem*> items;
+    for (const auto& c : cases) {
+        auto* item = new TCoverItem(Root->Items.get(), Root->Items.get());
+        item->Cover = c.cover;
+        if (c.before)
+            item->SetThumbnail(TestPicture(qRgb(1, 1, 1)));
+        Root->Items->Add(item);
+        items << item;
+    }
     Root->ReloadThumbnails();
-    EXPECT_TRUE(withCover->HasThumbnail());
-    EXPECT_FALSE(without->HasThumbnail());
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->HasThumbnail(), cases[i].after) << cases[i].cover;
     QImage thumbnail;
-    withCover->GetThumbnail(&thumbnail);
+    items[1]->GetThumbnail(&thumbnail);
     EXPECT_EQ(thumbnail.pixel(16, 16), qRgb(255, 0, 0));
 }
 
