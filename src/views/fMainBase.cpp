@@ -18,6 +18,7 @@
 #include "views/fDetails.h"
 #include "views/fFilterBaseNew.h"
 #include "views/fFolderTreeView.h"
+#include "views/fRestoreBackup.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -107,6 +108,8 @@ void TfmMainBase::CreateActions()
     acOpen = NewAction("acOpen", "&Open...", "Open Collection", "document-open");
     acSave = NewAction("acSave", "&Save", "Save Collection", "document-save");
     acSaveAs = NewAction("acSaveAs", "Save &As...", "Save Collection As...", "document-save-as");
+    acRestoreBackup = NewAction("acRestoreBackup", "Restore &Backup...", "Open a Kept Copy of a Collection",
+                                "document-revert");
     acExit = NewAction("acExit", "E&xit", QString(), "application-exit");
     acSelectAll = NewAction("acSelectAll", "Select All", QString(), "edit-select-all");
     acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -138,6 +141,7 @@ void TfmMainBase::CreateActions()
     connect(acOpen, &QAction::triggered, this, &TfmMainBase::acOpenExecute);
     connect(acSave, &QAction::triggered, this, &TfmMainBase::acSaveExecute);
     connect(acSaveAs, &QAction::triggered, this, &TfmMainBase::acSaveAsExecute);
+    connect(acRestoreBackup, &QAction::triggered, this, &TfmMainBase::acRestoreBackupExecute);
     connect(acExit, &QAction::triggered, this, &QWidget::close);
     connect(acSelectAll, &QAction::triggered, this, [this] {
         {
@@ -317,6 +321,8 @@ void TfmMainBase::CreateMenus()
     miFile = menuBar()->addMenu(QStringLiteral("&File"));
     miFile->setObjectName(QStringLiteral("miFile"));
     miFile->addActions({acNew, acOpen, acSave, acSaveAs});
+    miFile->addSeparator();
+    miFile->addAction(acRestoreBackup);
     miFile->addSeparator();
     miFile->addAction(acExit);
 
@@ -586,6 +592,21 @@ void TfmMainBase::acOpenExecute()
     if (file.isEmpty() || !SaveBeforeLeaving(false))
         return;
     if (FDocument->Open(file).Usable()) {
+        Folders().BuildColumns();
+        BuildFolderMenus();
+    }
+    CollectionReplaced();
+}
+
+void TfmMainBase::acRestoreBackupExecute()
+{
+    const QString copy = TfmRestoreBackup::Execute(this, FDocument->Backups(), [this](const QString& path) {
+        const std::unique_ptr<TRootItem> scratch = CreateRoot();
+        return scratch->Load(path).Usable() ? int(scratch->Items->Count()) : -1;
+    });
+    if (copy.isEmpty() || !SaveBeforeLeaving(false))
+        return;
+    if (FDocument->OpenBackup(copy).Usable()) {
         Folders().BuildColumns();
         BuildFolderMenus();
     }

@@ -40,6 +40,8 @@ public:
     void acOpenExecute();
     bool acSaveExecute();
     void acSaveAsExecute() { SaveAsDialog(); }
+    // Opens a kept copy of a collection file as a new collection without a name.
+    void acRestoreBackupExecute();
     // Asks for a file name and saves there; whether it was saved.
     bool SaveAsDialog();
 
@@ -125,7 +127,7 @@ protected:
     QMenu* pmTree = nullptr;
     QMenu* pmList = nullptr;
     QMenu* pmToolbar = nullptr;
-    QAction *acNew, *acOpen, *acSave, *acSaveAs, *acExit;
+    QAction *acNew, *acOpen, *acSave, *acSaveAs, *acRestoreBackup, *acExit;
     QAction *acSelectAll, *acShowEmptyFolders, *acNoFolders, *acListView, *acIconView, *acRefresh, *acUp;
     QAction *acEditFilter, *acEnableFilter;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;

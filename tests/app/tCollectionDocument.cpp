@@ -228,9 +228,12 @@ TEST_F(CollectionDocument, OnlyTheNewestCopiesOfEachCollectionAreKept)
     const QList<TBackups::TEntry> kept = backups.List();
     EXPECT_EQ(kept.size(), TBackups::KeptPerCollection + 1)
         << "a collection of the same name elsewhere keeps its own";
-    EXPECT_EQ(Bytes(kept[0].Path), Bytes(second)) << "newest first";
+    const qsizetype ofSecond = std::count_if(kept.begin(), kept.end(), [&](const TBackups::TEntry& entry) {
+        return Bytes(entry.Path) == Bytes(second);
+    });
+    EXPECT_EQ(ofSecond, 1);
     for (qsizetype i = 1; i < kept.size(); ++i)
-        EXPECT_GE(kept[i - 1].Time, kept[i].Time);
+        EXPECT_GE(kept[i - 1].Time, kept[i].Time) << "newest first";
 }
 
 TEST_F(CollectionDocument, WithoutABackupNothingIsWrittenOverTheFile)

@@ -5,6 +5,7 @@
 #include "app/cGlobal.h"
 #include "app/cInstanceChecker.h"
 #include "app/cInternetConnection.h"
+#include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "online/LoopbackServer.h"
 #include "platform/Messenger.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -28,11 +30,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* out);
@@ -491,6 +495,30 @@ TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
     while (!raised && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(raised);
+}
+
+TEST_F(MainWindowTest, ASaveOverAnOpenedFileLeavesABackupThatRestoreBackupOpens)
+{
+    const QString file = MakeFile("kept.tmk", 3);
+    auto form = Open(file);
+    form->Root().Items->NewItem();
+    ASSERT_TRUE(form->acSaveExecute());
+    ASSERT_EQ(BooksIn(file), 4);
+
+    QString listed;
+    SetModalHook([&listed](QDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lvBackups"));
+        ASSERT_TRUE(list && list->topLevelItemCount() > 0);
+        const QTreeWidgetItem* newest = list->topLevelItem(0);
+        listed = newest->text(0) + " " + newest->text(3);
+        dialog.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+    });
+    Find<QAction>(*form, "acRestoreBackup")->trigger();
+    SetModalHook({});
+    EXPECT_EQ(listed, "kept.tmk 3") << "the copy holds the books the file had";
+    EXPECT_EQ(form->Root().Items->Count(), 3);
+    EXPECT_TRUE(form->Root().FileName.isEmpty()) << "opened as a new collection";
+    EXPECT_EQ(BooksIn(file), 4) << "the file itself is left as it was";
 }
 
 }  // namespace
