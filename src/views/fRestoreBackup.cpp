@@ -41,6 +41,8 @@ TfmRestoreBackup::TfmRestoreBackup(QWidget* owner, const TBackups& backups, cons
             row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
+    for (int column : {2, 3})
+        lvBackups->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     for (int column = 0; column < lvBackups->columnCount(); ++column)
         lvBackups->resizeColumnToContents(column);
     lvBackups->setCurrentItem(lvBackups->topLevelItem(0));
