@@ -4,6 +4,8 @@
 
 #include "SyntheticCollection.h"
 
+#include "app/cBookPrefs.h"
+#include "app/cCollectionDocument.h"
 #include "book/cBookData.h"
 #include "model/cData_FieldRefs.h"
 #include "model/cXmlDocument.h"
@@ -107,6 +109,29 @@ void Save(benchmark::State& state)
     state.counters["file_mb"] = QFile(file).size() / (1024.0 * 1024.0);
 }
 
+// The first save of a session over an opened file: the file as it was is kept first, then written over.
+// Later saves cost what Save does.
+void SaveFirstWithBackup(benchmark::State& state)
+{
+    const QString original = CollectionFile(int(state.range(0)));
+    const QString file = Folder().filePath(QStringLiteral("opened.tmk"));
+    static TBookPrefs prefs;  // never opened: its settings, and so the backups, sit in a scratch folder
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        QFile::copy(original, file);
+        auto document = std::make_unique<TCollectionDocument>(TRootItem::New<TBookRoot>(), prefs);
+        if (!document->Open(file).Usable())
+            state.SkipWithError("the collection did not load");
+        state.ResumeTiming();
+        if (!document->Save())
+            state.SkipWithError("the collection was not saved");
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Sorts all books by the given fields, starting each run from collection order.
 void Sort(benchmark::State& state, QList<int> fieldIDs)
 {
@@ -187,6 +212,12 @@ BENCHMARK(Load)->Arg(Small)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load)->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(Small)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save)->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveFirstWithBackup)
+    ->Name("Save/FirstWithBackup")
+    ->Arg(Large)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Sort, Title, QList<int>{bfTitle})->Arg(Small)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sort, Title, QList<int>{bfTitle})->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sort, Author, QList<int>{bfAuthor})->Arg(Small)->Unit(benchmark::kMillisecond);

@@ -56,6 +56,7 @@ def processors():
 TARGETS = {
     "Load/100000": ("time", 600, "<= 600 ms"),
     "Save/100000": ("time", 600, "<= 600 ms"),
+    "Save/FirstWithBackup/100000": ("time", 800, "<= 800 ms"),
     "Sort/Title/100000": ("time", 250, "<= 250 ms"),
     "CountUsage/Author/100000": ("time", 50, "<= 50 ms"),
     "Filter/Author/100000": ("time", 50, "<= 50 ms"),
