@@ -1,6 +1,7 @@
 // The main() of every test executable. Makes each run hermetic: fixed locale and time zone, offscreen
 // platform, and settings and user folders inside a fresh temporary folder. Test folders that may use
-// widgets are built with TOMEKEEP_TEST_GUI and get a QApplication; the others a QCoreApplication.
+// widgets are built with TOMEKEEP_TEST_GUI and get the program's application object; the others a
+// QCoreApplication.
 // A Qt warning printed during a test fails it, unless the test expects it (QtWarnings.h).
 
 #include "QtWarnings.h"
@@ -20,8 +21,9 @@
 #include <vector>
 
 #ifdef TOMEKEEP_TEST_GUI
-#include <QApplication>
-using TTestApplication = QApplication;
+#include "app/dGlobal.h"
+// The program's own application object, which catches what the model throws during an event.
+using TTestApplication = TApplication;
 #else
 #include <QCoreApplication>
 using TTestApplication = QCoreApplication;

@@ -521,4 +521,16 @@ TEST_F(MainWindowTest, ASaveOverAnOpenedFileLeavesABackupThatRestoreBackupOpens)
     EXPECT_EQ(BooksIn(file), 4) << "the file itself is left as it was";
 }
 
+// A model error during a command reaches the user as a message; the event loop goes on.
+TEST_F(MainWindowTest, WhatTheModelThrowsDuringAnEventIsShown)
+{
+    class TThrowing : public QObject {
+    public:
+        bool event(QEvent*) override { throw EData(QStringLiteral("The list is damaged")); }
+    } target;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QApplication::sendEvent(&target, &event));
+    EXPECT_EQ(Messages.Errors, QStringList{"The list is damaged"});
+}
+
 }  // namespace
