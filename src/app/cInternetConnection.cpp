@@ -6,13 +6,8 @@
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
