@@ -18,6 +18,22 @@ void Fail(const char* what)
     std::abort();
 }
 
+// What the collection holds, whatever order the lists keep in memory: the XML of every book and every
+// pick list's entries with their identities.
+QByteArray Contents(TRootItem& root)
+{
+    QByteArray contents = root.WriteXMLText(root.Items.get(), QString(), false);
+    const TLookupListInfoList& lists = root.MetaInfo->LookupLists;
+    for (int i = 0; i < lists.Count(); ++i) {
+        QStringList entries;
+        for (TDataItem* entry : *lists.Row(i)->List)
+            entries << QString::number(entry->GetID()) + QLatin1Char(' ') + entry->GetDisplayText();
+        entries.sort();
+        contents += entries.join(QLatin1Char('\n')).toUtf8();
+    }
+    return contents;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -37,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray saved = root->SaveToBytes();
         if (again->LoadFromBytes(saved, QStringLiteral("again.tmk")).Status != TLoadResult::Loaded)
             Fail("a collection that loaded does not load again once saved");
-        if (again->Items->Count() != root->Items->Count() || again->SaveToBytes() != saved)
+        if (Contents(*again) != Contents(*root))
             Fail("a collection that loaded is not the same once saved and loaded again");
         break;
     }
