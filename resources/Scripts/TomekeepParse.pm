@@ -22,19 +22,36 @@ my %to_cp1252 = (
 sub read_page {
     my ($name) = @_;
     open my $fh, '<:raw', $name or exit 0;    # nothing to parse: no output, no hits
-    local $/;
-    my $text = <$fh>;
+    # Taken in blocks, never whole twice over nor as a list of characters: the page may be many megabytes.
+    my $utf8 = Encode::find_encoding('UTF-8');
+    my ($page, $undecoded, $cr, $more) = ('', '', '', 1);
+    while ($more) {
+        $more = read($fh, $undecoded, 1 << 20, length $undecoded);
+        # A character cut by the block's end stays in $undecoded for the next block.
+        my $text = $cr . $utf8->decode($undecoded, $more ? Encode::STOP_AT_PARTIAL : Encode::FB_DEFAULT);
+        $text =~ s/([^\x00-\xFF])/chr($to_cp1252{ord $1} \/\/ 0x3F)/ge;
+        utf8::downgrade($text);
+        $cr = $more && $text =~ s/\r\z// ? "\r" : '';
+        $text =~ s/\r\n/\n/g;
+        $page .= $text;
+    }
     close $fh;
-    my $chars = Encode::decode('UTF-8', $text);
-    my $bytes = join '', map { my $c = ord; chr($c < 256 ? $c : ($to_cp1252{$c} // 0x3F)) } split //, $chars;
-    $bytes =~ s/\r\n/\n/g;
-    return $bytes;
+    return $page;
 }
 
 # The page as characters, read in the service's own character set.
 sub page_text {
     my ($name, $charset) = @_;
-    return Encode::decode($charset, read_page($name));
+    my $bytes = read_page($name);
+    my $encoding = Encode::find_encoding($charset) or die "Unknown encoding '$charset'";
+    # Decoded a slice of whole lines at a time, as a decoder may reserve several times what it is given.
+    my $text = '';
+    while (length $bytes) {
+        my $end = index $bytes, "\n", 1 << 20;
+        $text .= $encoding->decode(substr($bytes, 0, $end < 0 ? length $bytes : $end + 1, ''));
+    }
+    undef $bytes;    # emptied, but it keeps its buffer until freed, and the return copies $text
+    return $text;
 }
 
 my %entities = (amp => '&', lt => '<', gt => '>', quot => '"', apos => "'", nbsp => ' ');
