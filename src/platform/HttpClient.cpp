@@ -46,10 +46,21 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
     QNetworkAccessManager manager;
     manager.setProxy(Proxy);
     QNetworkReply* reply = manager.get(MakeRequest(address, *this, headers));
+    // Without a bound Qt reads ahead of what is taken from the reply, past any size check made here.
+    reply->setReadBufferSize(ReadBufferSize);
     Current = reply;
     Aborted = false;
     QByteArray body;
     QString failure;
+    // Takes what has arrived, never more than one byte past the limit; the request ends there.
+    const auto take = [&] {
+        if (reply->isOpen() && failure.isEmpty())
+            body += reply->read(SizeLimit + 1 - body.size());
+        if (body.size() > SizeLimit && failure.isEmpty()) {
+            failure = QStringLiteral("The answer is too large");
+            reply->abort();
+        }
+    };
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -57,20 +68,12 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
         failure = QStringLiteral("The server did not answer in time");
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (reply->isOpen())
-            body += reply->readAll();
-        if (body.size() > SizeLimit) {
-            failure = QStringLiteral("The answer is too large");
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(TimeLimit);
     if (!reply->isFinished())
         loop.exec();
-    if (reply->isOpen())
-        body += reply->readAll();
+    take();
     Current = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString statusError = StatusError(*reply);

@@ -8,6 +8,10 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -244,6 +248,44 @@ TEST(HttpClient, SendsItsHeadersAndFailsOnStatusAndStall)
     EXPECT_THROW(client.Get(server.BaseURL() + "/stall"), EHttp);
     client.SizeLimit = 2;
     EXPECT_THROW(client.Get(server.BaseURL() + "/ok"), EHttp);
+}
+
+// A value of this process's status in bytes: "VmRSS" now, "VmHWM" the peak since ResetPeakMemory.
+qint64 MemoryStatus(const QByteArray& field)
+{
+    for (const QByteArray& line : ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("5") == 1);
+}
+
+// An endless answer ends in "too large" with memory bounded by the limit, also while the window's thread is
+// too busy to take what arrives as fast as it comes.
+TEST(HttpClient, AnEndlessAnswerStopsAtTheLimit)
+{
+    TEndlessServer server;
+    THttpClient client;
+    client.SizeLimit = 4 * 1024 * 1024;
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    busy.start(10);
+    ResetPeakMemory();
+    const qint64 before = MemoryStatus("VmRSS");
+    try {
+        client.Get(server.BaseURL() + "/endless");
+        ADD_FAILURE() << "no error";
+    } catch (const EHttp& error) {
+        EXPECT_STREQ(error.what(), "The answer is too large");
+    }
+    const qint64 growth = MemoryStatus("VmHWM") - before;
+    EXPECT_LT(growth, 4 * client.SizeLimit + 16 * 1024 * 1024) << growth / 1024 / 1024 << " MB";
 }
 
 TEST(UpdateCheck, ComparesTextsAndKeepsTheDateWhenUnreachable)
