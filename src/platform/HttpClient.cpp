@@ -36,6 +36,17 @@ QString StatusError(QNetworkReply& reply)
     return QStringLiteral("%1 %2").arg(status).arg(reason).trimmed();
 }
 
+// Qt gives no reason when it cannot decompress an answer: its data is damaged, or it unpacks to far more
+// than was sent (Qt's own guard against answers made to fill the memory).
+QString NetworkError(const QNetworkReply& reply)
+{
+    const QString error = reply.errorString().trimmed();
+    if (error.startsWith(QLatin1String("Decompression failed")) && error.endsWith(QLatin1Char(':')))
+        return error
+               + QStringLiteral(" the compressed answer is damaged or unpacks to far more than was sent");
+    return error;
+}
+
 }  // namespace
 
 QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
@@ -78,7 +89,7 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString statusError = StatusError(*reply);
     const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString networkError = reply->errorString();
+    const QString networkError = NetworkError(*reply);
     delete reply;
     if (Aborted)
         throw EHttp(QStringLiteral("Stopped"));

@@ -20,6 +20,7 @@ public:
         int Status = 200;
         QByteArray Body;
         bool Stall = false;  // accept the request and never answer
+        QByteArray Headers;  // further header lines, each ended by CR LF
     };
 
     TLoopbackServer()
@@ -65,7 +66,7 @@ private:
         socket->write("HTTP/1.1 " + QByteArray::number(answer.Status)
                       + (answer.Status == 200 ? " OK" : " Failed")
                       + "\r\nContent-Length: " + QByteArray::number(answer.Body.size())
-                      + "\r\nConnection: close\r\n\r\n" + answer.Body);
+                      + "\r\nConnection: close\r\n" + answer.Headers + "\r\n" + answer.Body);
         socket->disconnectFromHost();
     }
 

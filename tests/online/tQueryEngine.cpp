@@ -288,6 +288,28 @@ TEST(HttpClient, AnEndlessAnswerStopsAtTheLimit)
     EXPECT_LT(growth, 4 * client.SizeLimit + 16 * 1024 * 1024) << growth / 1024 / 1024 << " MB";
 }
 
+// Qt gives no reason when it cannot decompress an answer; the client names one.
+TEST(HttpClient, AnAnswerThatCannotBeDecompressedSaysWhy)
+{
+    TLoopbackServer server;
+    // Deflated zeros unpack to a thousand times their size.
+    server.On("/bomb", {200, qCompress(QByteArray(16 * 1024 * 1024, '\0')).mid(4), false,
+                        "Content-Encoding: deflate\r\n"});
+    server.On("/damaged", {200, "no deflated data", false, "Content-Encoding: deflate\r\n"});
+    THttpClient client;
+    for (const char* path : {"/bomb", "/damaged"}) {
+        try {
+            client.Get(server.BaseURL() + path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const EHttp& error) {
+            EXPECT_STREQ(error.what(),
+                         "Decompression failed: the compressed answer is damaged or unpacks to far "
+                         "more than was sent")
+                << path;
+        }
+    }
+}
+
 TEST(UpdateCheck, ComparesTextsAndKeepsTheDateWhenUnreachable)
 {
     const QStringList same{"LatestVersion=1.1", "LatestBuild=6"};
