@@ -4,9 +4,10 @@ package TomekeepParse;
 use strict;
 use warnings;
 use Encode ();
+use JSON::PP ();
 use Exporter 'import';
 
-our @EXPORT = qw(read_page page_text write_matches write_book clean_text html_text parse_date first_number
+our @EXPORT = qw(read_page page_text read_json write_matches write_book clean_text html_text parse_date first_number
                  marc_name_display tag_text tag_texts page_lines labelled);
 
 # The program turns the received bytes into UTF-8 as if they were Windows-1252 and ends every line with
@@ -52,6 +53,16 @@ sub page_text {
     }
     undef $bytes;    # emptied, but it keeps its buffer until freed, and the return copies $text
     return $text;
+}
+
+# The page as a JSON object. Any other page is no answer of the service: the program is told it could not be
+# read (through `output`, the file it expects), and the script ends.
+sub read_json {
+    my ($name, $output) = @_;
+    my $answer = eval { JSON::PP->new->utf8->decode(read_page($name)) };
+    return $answer if ref $answer eq 'HASH';
+    write_file($output, "<unreadable>it is no JSON object</unreadable>\n");
+    exit 0;
 }
 
 my %entities = (amp => '&', lt => '<', gt => '>', quot => '"', apos => "'", nbsp => ' ');

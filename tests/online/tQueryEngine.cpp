@@ -119,15 +119,18 @@ TEST_F(QueryEngine, BadScriptsEndTheSearchWithALoggedErrorAndTheNextSourceRuns)
         const char* Logged;
     } cases[] = {
         {"sleep 30;", "did not finish within 1 seconds"},
-        {"open my $f, '>', 'parsedresults.xml'; print $f '<results><match>';", "is no XML document"},
+        {"open my $f, '>', 'parsedresults.xml'; print $f '<results><match>';",
+         "The answer could not be read: the parsed page parsedresults.xml is no XML document"},
         {"open my $f, '>', 'parsedresults.xml'; print $f '<!DOCTYPE r [<!ENTITY x SYSTEM "
          "\"file:///etc/passwd\">]>"
          "<r><match><id>1</id><description>&x;</description></match></r>';",
-         "declares entities"},
+         "The answer could not be read: the parsed page parsedresults.xml declares entities"},
         {"open my $f, '>', 'parsedresults.xml'; print $f "
          "'<r><match><id>1</id><description>AT&amp;#T</description>"
          "</match></r>';",
-         "Unterminated character code"},
+         "The answer could not be read: unterminated character code"},
+        {"open my $f, '>', 'parsedresults.xml'; print $f '<unreadable>it is no JSON object</unreadable>';",
+         "The answer could not be read: it is no JSON object"},
     };
     for (const TCase& c : cases) {
         RawScript("search.pl", c.Script);
@@ -142,6 +145,8 @@ TEST_F(QueryEngine, BadScriptsEndTheSearchWithALoggedErrorAndTheNextSourceRuns)
         ASSERT_EQ(Log.size(), 1) << c.Logged;
         EXPECT_TRUE(Log[0].startsWith("Test: Error occurred: ")) << Log[0].toStdString();
         EXPECT_TRUE(Log[0].contains(QLatin1String(c.Logged))) << Log[0].toStdString();
+        // Told apart from a search without hits.
+        EXPECT_EQ(source->UnreadableAnswers, Log[0].contains("could not be read") ? 1 : 0);
     }
 }
 
