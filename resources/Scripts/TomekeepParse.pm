@@ -4,9 +4,10 @@ package TomekeepParse;
 use strict;
 use warnings;
 use Encode ();
+use JSON::PP ();
 use Exporter 'import';
 
-our @EXPORT = qw(read_page page_text write_matches write_book clean_text html_text parse_date first_number
+our @EXPORT = qw(read_page page_text read_json write_matches write_book clean_text html_text parse_date first_number
                  marc_name_display tag_text tag_texts page_lines labelled);
 
 # The program turns the received bytes into UTF-8 as if they were Windows-1252 and ends every line with
@@ -22,19 +23,46 @@ my %to_cp1252 = (
 sub read_page {
     my ($name) = @_;
     open my $fh, '<:raw', $name or exit 0;    # nothing to parse: no output, no hits
-    local $/;
-    my $text = <$fh>;
+    # Taken in blocks, never whole twice over nor as a list of characters: the page may be many megabytes.
+    my $utf8 = Encode::find_encoding('UTF-8');
+    my ($page, $undecoded, $cr, $more) = ('', '', '', 1);
+    while ($more) {
+        $more = read($fh, $undecoded, 1 << 20, length $undecoded);
+        # A character cut by the block's end stays in $undecoded for the next block.
+        my $text = $cr . $utf8->decode($undecoded, $more ? Encode::STOP_AT_PARTIAL : Encode::FB_DEFAULT);
+        $text =~ s/([^\x00-\xFF])/chr($to_cp1252{ord $1} \/\/ 0x3F)/ge;
+        utf8::downgrade($text);
+        $cr = $more && $text =~ s/\r\z// ? "\r" : '';
+        $text =~ s/\r\n/\n/g;
+        $page .= $text;
+    }
     close $fh;
-    my $chars = Encode::decode('UTF-8', $text);
-    my $bytes = join '', map { my $c = ord; chr($c < 256 ? $c : ($to_cp1252{$c} // 0x3F)) } split //, $chars;
-    $bytes =~ s/\r\n/\n/g;
-    return $bytes;
+    return $page;
 }
 
 # The page as characters, read in the service's own character set.
 sub page_text {
     my ($name, $charset) = @_;
-    return Encode::decode($charset, read_page($name));
+    my $bytes = read_page($name);
+    my $encoding = Encode::find_encoding($charset) or die "Unknown encoding '$charset'";
+    # Decoded a slice of whole lines at a time, as a decoder may reserve several times what it is given.
+    my $text = '';
+    while (length $bytes) {
+        my $end = index $bytes, "\n", 1 << 20;
+        $text .= $encoding->decode(substr($bytes, 0, $end < 0 ? length $bytes : $end + 1, ''));
+    }
+    undef $bytes;    # emptied, but it keeps its buffer until freed, and the return copies $text
+    return $text;
+}
+
+# The page as a JSON object. Any other page is no answer of the service: the program is told it could not be
+# read (through `output`, the file it expects), and the script ends.
+sub read_json {
+    my ($name, $output) = @_;
+    my $answer = eval { JSON::PP->new->utf8->decode(read_page($name)) };
+    return $answer if ref $answer eq 'HASH';
+    write_file($output, "<unreadable>it is no JSON object</unreadable>\n");
+    exit 0;
 }
 
 my %entities = (amp => '&', lt => '<', gt => '>', quot => '"', apos => "'", nbsp => ' ');

@@ -4,11 +4,9 @@ use strict;
 use warnings;
 use FindBin;
 use lib $FindBin::RealBin;
-use JSON::PP;
 use TomekeepParse;
 
-my $answer = eval { JSON::PP->new->utf8->decode(read_page('searchdetails.html')) };
-exit 0 unless ref $answer eq 'HASH';
+my $answer = read_json('searchdetails.html', 'parseddetails.xml');
 my $volume = $answer->{volumeInfo} ? $answer : ($answer->{items} || [])->[0];
 exit 0 unless ref $volume eq 'HASH';
 my $info = $volume->{volumeInfo} || {};

@@ -4,11 +4,9 @@ use strict;
 use warnings;
 use FindBin;
 use lib $FindBin::RealBin;
-use JSON::PP;
 use TomekeepParse;
 
-my $answer = eval { JSON::PP->new->utf8->decode(read_page('searchdetails.html')) };
-exit 0 unless ref $answer eq 'HASH';
+my $answer = read_json('searchdetails.html', 'parseddetails.xml');
 my ($key) = sort keys %$answer;
 exit 0 unless defined $key && ref $answer->{$key} eq 'HASH';
 my $data = $answer->{$key};

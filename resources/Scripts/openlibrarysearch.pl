@@ -5,11 +5,9 @@ use strict;
 use warnings;
 use FindBin;
 use lib $FindBin::RealBin;
-use JSON::PP;
 use TomekeepParse;
 
-my $answer = eval { JSON::PP->new->utf8->decode(read_page('searchresult.html')) };
-exit 0 unless ref $answer eq 'HASH';
+my $answer = read_json('searchresult.html', 'parsedresults.xml');
 
 sub describe {
     my ($title, $subtitle, $authors, $year) = @_;

@@ -252,6 +252,21 @@ QString HitList(const std::vector<std::unique_ptr<TQueryMatch>>& hits)
     return text;
 }
 
+// Why nothing was found: no source had a hit, or a source's answer could not be read, which says nothing
+// about the book.
+QString NoHitsReason(const std::vector<std::unique_ptr<TBookInfoSource>>& sources)
+{
+    QStringList unreadable;
+    for (const auto& source : sources)
+        if (source->UnreadableAnswers > 0)
+            unreadable << QStringLiteral("\"%1\"").arg(source->Name);
+    if (unreadable.isEmpty())
+        return QStringLiteral("no hits");
+    const QString reason =
+        QStringLiteral("the answer of %1 could not be read").arg(unreadable.join(QStringLiteral(", ")));
+    return size_t(unreadable.size()) == sources.size() ? reason : QStringLiteral("no hits; ") + reason;
+}
+
 int WriteDetails(TQueryMatch& hit)
 {
     auto root = TRootItem::New<TBookRoot>();
@@ -286,7 +301,7 @@ int RunLookup(const QStringList& arguments)
     }
     std::vector<std::unique_ptr<TQueryMatch>> hits = SearchAll(sources, request->Criteria);
     if (hits.empty()) {
-        ReportError(QStringLiteral("no hits"));
+        ReportError(NoHitsReason(sources));
         return ecFailed;
     }
     if (request->Details == 0)

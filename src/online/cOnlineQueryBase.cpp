@@ -88,20 +88,9 @@ QByteArray ReadOutput(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > ParsedDocumentLimit)
-        throw EOnlineQuery(
-            QStringLiteral("The parsed page %1 cannot be read").arg(QFileInfo(path).fileName()));
+        throw EUnreadableAnswer(
+            QStringLiteral("the parsed page %1 cannot be read").arg(QFileInfo(path).fileName()));
     return file.readAll();
-}
-
-// The script's output comes from a web page: no DTD, no entity definitions, no network.
-TXmlDocument LoadParsedDocument(const QByteArray& output, const char* name)
-{
-    TXmlDocument doc = ParseXmlSafely(output);
-    if (!doc || !xmlDocGetRootElement(doc.get()))
-        throw EOnlineQuery(QStringLiteral("The parsed page %1 is no XML document").arg(QLatin1String(name)));
-    if (DeclaresEntities(doc.get()))
-        throw EOnlineQuery(QStringLiteral("The parsed page %1 declares entities").arg(QLatin1String(name)));
-    return doc;
 }
 
 QString RawText(xmlNode* node)
@@ -110,6 +99,23 @@ QString RawText(xmlNode* node)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(content));
     xmlFree(content);
     return text;
+}
+
+// The script's output comes from a web page: no DTD, no entity definitions, no network. A script that
+// cannot read the page writes the document <unreadable>why</unreadable> instead of a list or a book.
+TXmlDocument LoadParsedDocument(const QByteArray& output, const char* name)
+{
+    TXmlDocument doc = ParseXmlSafely(output);
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root)
+        throw EUnreadableAnswer(
+            QStringLiteral("the parsed page %1 is no XML document").arg(QLatin1String(name)));
+    if (DeclaresEntities(doc.get()))
+        throw EUnreadableAnswer(
+            QStringLiteral("the parsed page %1 declares entities").arg(QLatin1String(name)));
+    if (xmlStrcmp(root->name, reinterpret_cast<const xmlChar*>("unreadable")) == 0)
+        throw EUnreadableAnswer(RawText(root).simplified());
+    return doc;
 }
 
 // The decoded text of the first descendant `name`; an "&#" without ";" fails the whole parse.
@@ -121,7 +127,8 @@ QString DecodedElementText(xmlNode* node, const char* name)
     bool complete = false;
     QString text = DecodeWebText(RawText(element), &complete);
     if (!complete)
-        throw EOnlineQuery(QStringLiteral("Unterminated character code in \"%1\"").arg(RawText(element)));
+        throw EUnreadableAnswer(
+            QStringLiteral("unterminated character code in \"%1\"").arg(RawText(element)));
     return text;
 }
 
@@ -145,8 +152,8 @@ void CheckTextsDecode(xmlNode* node)
             bool complete = false;
             DecodeWebText(RawText(child), &complete);
             if (!complete)
-                throw EOnlineQuery(
-                    QStringLiteral("Unterminated character code in \"%1\"").arg(RawText(child)));
+                throw EUnreadableAnswer(
+                    QStringLiteral("unterminated character code in \"%1\"").arg(RawText(child)));
         }
     }
 }
@@ -256,6 +263,8 @@ void TInfosource::Log(const QString& message)
 
 void TInfosource::LogError(const std::exception& error)
 {
+    if (dynamic_cast<const EUnreadableAnswer*>(&error))
+        ++UnreadableAnswers;
     Log(QStringLiteral("Error occurred: %1").arg(QString::fromUtf8(error.what())));
 }
 

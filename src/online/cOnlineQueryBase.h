@@ -37,6 +37,15 @@ public:
     explicit EOnlineQuery(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// An answer that says nothing about the search: the parse script found it unreadable, or what the script
+// made of it is no usable document. Never to be taken for an answer without hits.
+class EUnreadableAnswer : public EOnlineQuery {
+public:
+    explicit EUnreadableAnswer(const QString& reason)
+        : EOnlineQuery(QStringLiteral("The answer could not be read: %1").arg(reason))
+    {}
+};
+
 // The base of every source's search criteria.
 class TSearchCriteria {
 public:
@@ -100,6 +109,8 @@ public:
     bool Selected = true;
     int Sequence = -1;
     TLogEvent OnLog;
+    // Answers this source could not read, counted as their errors are logged.
+    int UnreadableAnswers = 0;
     // Where the parse scripts are: the program folder's "Scripts/" unless set.
     QString ScriptFolder;
     TOnlineContext Context;
@@ -138,7 +149,7 @@ protected:
     virtual QByteArray Download(const QString& url);
     // The context's client; throws when there is none.
     THttpClient& Client() const;
-    // Logs "Error occurred: %s".
+    // Logs "Error occurred: %s"; counts an unreadable answer.
     virtual void LogError(const std::exception& error);
 
 private:

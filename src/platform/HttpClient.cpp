@@ -36,6 +36,17 @@ QString StatusError(QNetworkReply& reply)
     return QStringLiteral("%1 %2").arg(status).arg(reason).trimmed();
 }
 
+// Qt gives no reason when it cannot decompress an answer: its data is damaged, or it unpacks to far more
+// than was sent (Qt's own guard against answers made to fill the memory).
+QString NetworkError(const QNetworkReply& reply)
+{
+    const QString error = reply.errorString().trimmed();
+    if (error.startsWith(QLatin1String("Decompression failed")) && error.endsWith(QLatin1Char(':')))
+        return error
+               + QStringLiteral(" the compressed answer is damaged or unpacks to far more than was sent");
+    return error;
+}
+
 }  // namespace
 
 QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
@@ -46,10 +57,21 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
     QNetworkAccessManager manager;
     manager.setProxy(Proxy);
     QNetworkReply* reply = manager.get(MakeRequest(address, *this, headers));
+    // Without a bound Qt reads ahead of what is taken from the reply, past any size check made here.
+    reply->setReadBufferSize(ReadBufferSize);
     Current = reply;
     Aborted = false;
     QByteArray body;
     QString failure;
+    // Takes what has arrived, never more than one byte past the limit; the request ends there.
+    const auto take = [&] {
+        if (reply->isOpen() && failure.isEmpty())
+            body += reply->read(SizeLimit + 1 - body.size());
+        if (body.size() > SizeLimit && failure.isEmpty()) {
+            failure = QStringLiteral("The answer is too large");
+            reply->abort();
+        }
+    };
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -57,25 +79,17 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
         failure = QStringLiteral("The server did not answer in time");
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        if (reply->isOpen())
-            body += reply->readAll();
-        if (body.size() > SizeLimit) {
-            failure = QStringLiteral("The answer is too large");
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(TimeLimit);
     if (!reply->isFinished())
         loop.exec();
-    if (reply->isOpen())
-        body += reply->readAll();
+    take();
     Current = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString statusError = StatusError(*reply);
     const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString networkError = reply->errorString();
+    const QString networkError = NetworkError(*reply);
     delete reply;
     if (Aborted)
         throw EHttp(QStringLiteral("Stopped"));

@@ -27,6 +27,8 @@ public:
     // A server that accepts the connection and never answers must not hold the program for good.
     int TimeLimit = 60000;                // milliseconds for the whole transfer
     qint64 SizeLimit = 20 * 1024 * 1024;  // bytes; larger answers fail
+    // What Qt may hold of an answer that has not been taken yet.
+    static constexpr qint64 ReadBufferSize = 1024 * 1024;
 
     // The proxy every request goes through; NoProxy: direct.
     void SetProxy(const QNetworkProxy& proxy) { Proxy = proxy; }

@@ -104,6 +104,7 @@ TEST_F(CliLookupTest, DetailsPrintTheBookTheEngineMerges)
 TEST_F(CliLookupTest, BadRequestsFailWithTheirReason)
 {
     Server.On("/search.json", {200, R"({"docs": []})"});
+    Server.On("/search.json?author=", {200, "<html>Too many requests</html>"});
     const struct {
         QStringList Arguments;
         int ExitCode;
@@ -115,6 +116,9 @@ TEST_F(CliLookupTest, BadRequestsFailWithTheirReason)
         {{"--source", "Open Library", "1", "--details", "x"}, 64, "hit number"},
         {{"--source", "Open Library", "1", "2"}, 64, "unexpected argument \"2\""},
         {{"--source", "Open Library", "--title", "Nothing"}, 1, "no hits"},
+        {{"--source", "Open Library", "--author", "Nobody"},
+         1,
+         "the answer of \"Open Library\" could not be read"},
         {{"--source", "Open Library", "0679450041", "--details", "2"}, 1, "there is no hit 2"},
     };
     for (const auto& c : cases) {

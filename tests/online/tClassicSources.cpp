@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <tuple>
 
@@ -185,6 +188,50 @@ TEST(ClassicSources, ADetailsPageAnswerIsOneHit)
         ASSERT_EQ(matches.Count(), 1) << page;
         EXPECT_EQ(matches[0].Id, id);
     }
+}
+
+// A page near the download limit, padded with rows of Windows-1252 text, goes through the real script in a
+// few times its size in memory and well inside the script's time limit.
+TEST(ClassicSources, ALargeAnswerIsParsedInLittleMemory)
+{
+    const QByteArray row = "<tr><td>Caf\xe9 \x80 12,50 \x93gebonden\x94</td></tr>\r\n";
+    QByteArray page = Fixture("boeknet/search.html");
+    page.replace("</table>", row.repeated(15 * 1024 * 1024 / row.size()) + "</table>");
+    TBoeknetBookInfoSource source;
+    TLoopbackServer server;
+    SetSourceSetting(source.Name, "BaseURL", server.BaseURL());
+    server.On("/", {200, page});
+    QStringList log;
+    Prepare(source, log);
+    // The script runs inside one that notes its peak memory at the end.
+    QTemporaryDir wrapper, work;
+    QFile script(wrapper.filePath(source.SearchScript));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral(R"(use lib '%1';
+END {
+    open my $status, '<', '/proc/self/status'; open my $out, '>', 'peak.txt';
+    print $out /^VmHWM:\s*(\d+)/ ? $1 : '' while <$status>;
+}
+do '%1%2' or die $@;
+)")
+                     .arg(ScriptsFolder(), source.SearchScript)
+                     .toUtf8());
+    script.close();
+    source.ScriptFolder = wrapper.path() + '/';
+    source.SetWorkFolder(work.path());
+
+    TQueryMatchList matches;
+    TBookSearchCriteria criteria;
+    criteria.Title = "Kavalier";
+    QElapsedTimer timer;
+    timer.start();
+    source.Search(criteria, matches);
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(matches.Count(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(matches[1].Id, "2210987");
+    const qint64 peak = ReadAll(work.filePath("peak.txt")).toLongLong() * 1024;
+    EXPECT_GT(peak, page.size());
+    EXPECT_LT(peak, 4 * page.size() + 32 * 1024 * 1024) << peak / 1024 / 1024 << " MB";
 }
 
 }  // namespace

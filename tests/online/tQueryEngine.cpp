@@ -8,6 +8,10 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -115,15 +119,18 @@ TEST_F(QueryEngine, BadScriptsEndTheSearchWithALoggedErrorAndTheNextSourceRuns)
         const char* Logged;
     } cases[] = {
         {"sleep 30;", "did not finish within 1 seconds"},
-        {"open my $f, '>', 'parsedresults.xml'; print $f '<results><match>';", "is no XML document"},
+        {"open my $f, '>', 'parsedresults.xml'; print $f '<results><match>';",
+         "The answer could not be read: the parsed page parsedresults.xml is no XML document"},
         {"open my $f, '>', 'parsedresults.xml'; print $f '<!DOCTYPE r [<!ENTITY x SYSTEM "
          "\"file:///etc/passwd\">]>"
          "<r><match><id>1</id><description>&x;</description></match></r>';",
-         "declares entities"},
+         "The answer could not be read: the parsed page parsedresults.xml declares entities"},
         {"open my $f, '>', 'parsedresults.xml'; print $f "
          "'<r><match><id>1</id><description>AT&amp;#T</description>"
          "</match></r>';",
-         "Unterminated character code"},
+         "The answer could not be read: unterminated character code"},
+        {"open my $f, '>', 'parsedresults.xml'; print $f '<unreadable>it is no JSON object</unreadable>';",
+         "The answer could not be read: it is no JSON object"},
     };
     for (const TCase& c : cases) {
         RawScript("search.pl", c.Script);
@@ -138,6 +145,8 @@ TEST_F(QueryEngine, BadScriptsEndTheSearchWithALoggedErrorAndTheNextSourceRuns)
         ASSERT_EQ(Log.size(), 1) << c.Logged;
         EXPECT_TRUE(Log[0].startsWith("Test: Error occurred: ")) << Log[0].toStdString();
         EXPECT_TRUE(Log[0].contains(QLatin1String(c.Logged))) << Log[0].toStdString();
+        // Told apart from a search without hits.
+        EXPECT_EQ(source->UnreadableAnswers, Log[0].contains("could not be read") ? 1 : 0);
     }
 }
 
@@ -244,6 +253,66 @@ TEST(HttpClient, SendsItsHeadersAndFailsOnStatusAndStall)
     EXPECT_THROW(client.Get(server.BaseURL() + "/stall"), EHttp);
     client.SizeLimit = 2;
     EXPECT_THROW(client.Get(server.BaseURL() + "/ok"), EHttp);
+}
+
+// A value of this process's status in bytes: "VmRSS" now, "VmHWM" the peak since ResetPeakMemory.
+qint64 MemoryStatus(const QByteArray& field)
+{
+    for (const QByteArray& line : ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("5") == 1);
+}
+
+// An endless answer ends in "too large" with memory bounded by the limit, also while the window's thread is
+// too busy to take what arrives as fast as it comes.
+TEST(HttpClient, AnEndlessAnswerStopsAtTheLimit)
+{
+    TEndlessServer server;
+    THttpClient client;
+    client.SizeLimit = 4 * 1024 * 1024;
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    busy.start(10);
+    ResetPeakMemory();
+    const qint64 before = MemoryStatus("VmRSS");
+    try {
+        client.Get(server.BaseURL() + "/endless");
+        ADD_FAILURE() << "no error";
+    } catch (const EHttp& error) {
+        EXPECT_STREQ(error.what(), "The answer is too large");
+    }
+    const qint64 growth = MemoryStatus("VmHWM") - before;
+    EXPECT_LT(growth, 4 * client.SizeLimit + 16 * 1024 * 1024) << growth / 1024 / 1024 << " MB";
+}
+
+// Qt gives no reason when it cannot decompress an answer; the client names one.
+TEST(HttpClient, AnAnswerThatCannotBeDecompressedSaysWhy)
+{
+    TLoopbackServer server;
+    // Deflated zeros unpack to a thousand times their size.
+    server.On("/bomb", {200, qCompress(QByteArray(16 * 1024 * 1024, '\0')).mid(4), false,
+                        "Content-Encoding: deflate\r\n"});
+    server.On("/damaged", {200, "no deflated data", false, "Content-Encoding: deflate\r\n"});
+    THttpClient client;
+    for (const char* path : {"/bomb", "/damaged"}) {
+        try {
+            client.Get(server.BaseURL() + path);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const EHttp& error) {
+            EXPECT_STREQ(error.what(),
+                         "Decompression failed: the compressed answer is damaged or unpacks to far "
+                         "more than was sent")
+                << path;
+        }
+    }
 }
 
 TEST(UpdateCheck, ComparesTextsAndKeepsTheDateWhenUnreachable)
