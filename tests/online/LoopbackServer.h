@@ -20,7 +20,7 @@ public:
         int Status = 200;
         QByteArray Body;
         bool Stall = false;  // accept the request and never answer
-        QByteArray Headers;  // further header lines, each ended by CR LF
+        QByteArray Headers = {};  // further header lines, each ended by CR LF
     };
 
     TLoopbackServer()
