@@ -3,6 +3,7 @@
 #include "app/cGatherixPrefs.h"
 #include "app/cProxySettings.h"
 #include "app/fFormPlacement.h"
+#include "book/cBookDataBase.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,62 @@ TEST_F(PrefsTest, AnIntegerStoredAsTextStaysText)
         const auto store = SaveAndReopenStore(std::move(prefs));
         EXPECT_EQ(store->ValueType("Settings", c.ident), TValueType::String);
         EXPECT_EQ(store->ReadString("Settings", c.ident, QString()), "9");
+    }
+}
+
+// Damaged or hostile numbers: what the program uses instead (and, for the preferences, writes back).
+TEST_F(PrefsTest, StoredNumbersOutsideWhatMakesSenseGiveTheDefault)
+{
+    auto pref = [this](qint32 TBookPrefs::*member) {
+        return std::function<qint32()>([this, member] { return (*Open()).*member; });
+    };
+    const auto days = pref(&TBookPrefs::NrDaysBetweenUpdateChecks);
+    const auto loan = pref(&TBookPrefs::DefaultLoanPeriod);
+    const auto maxSize = pref(&TBookPrefs::MaxCollectionSize);
+    const std::function<qint32()> rating = [this] {
+        TBookItemDefaults defaults;
+        defaults.ReadFromSettings(TSettingsStore(StorePath()));
+        return defaults.Rating;
+    };
+    const struct {
+        const char* section;
+        const char* ident;
+        QVariant stored;  // an int is stored as a 32-bit value, a text as text
+        std::function<qint32()> read;
+        qint32 used;
+        bool writtenBack;
+    } cases[] = {
+        {"Settings", "NrDaysBetweenUpdateChecks", 2147483647, days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", -2, days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", "99999999999", days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", -1, days, -1, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", 3650, days, 3650, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", 3651, days, 7, true},
+        {"Settings", "Default Loan Period", -2147483647 - 1, loan, 21, true},
+        {"Settings", "Default Loan Period", -1, loan, 21, true},
+        {"Settings", "Default Loan Period", 0, loan, 0, true},
+        {"Settings", "Default Loan Period", 100, loan, 100, true},
+        {"Settings", "Default Loan Period", "101", loan, 21, true},
+        {"Settings", "MaxCollectionSize", 0, maxSize, 1024, true},
+        {"Settings", "MaxCollectionSize", 1 << 20, maxSize, 1 << 20, true},
+        {"Settings", "MaxCollectionSize", (1 << 20) + 1, maxSize, 1024, true},
+        {"Defaults", "MyRating", 10, rating, 10, false},
+        {"Defaults", "MyRating", 11, rating, 0, false},
+        {"Defaults", "MyRating", -1, rating, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ident) + " = " + c.stored.toString().toStdString());
+        QFile::remove(StorePath());
+        Stored([&](TSettingsStore& s) {
+            if (c.stored.typeId() == QMetaType::Int)
+                s.WriteInteger(c.section, c.ident, c.stored.toInt());
+            else
+                s.WriteString(c.section, c.ident, c.stored.toString());
+        });
+        EXPECT_EQ(c.read(), c.used);
+        if (c.writtenBack) {
+            EXPECT_EQ(TSettingsStore(StorePath()).ReadInteger(c.section, c.ident, 12345), c.used);
+        }
     }
 }
 
