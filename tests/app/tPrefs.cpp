@@ -11,9 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QVariant>
 #include <QWidget>
 #include <QtEndian>
@@ -494,6 +496,8 @@ TEST(FormPlacement, AStoredPlacementIsVisibleWhenAllFourCornersAreOnAMonitor)
          Placement(QRect(5000, 5000, 800, 600), TWindowPlacement::ShowMaximized),
          {},
          true},
+        {"no width", Placement(QRect(100, 100, 0, 600)), {Primary}, false},
+        {"right edge left of the left edge", Placement(QRect(900, 100, -800, 600)), {Primary}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -545,6 +549,11 @@ TEST(FormPlacement, RestoreTakesTheStoredPlacementOrCentres)
          false},
         {"on a detached monitor", TWindowState{"fmProbe", QRect(2000, 100, 640, 480), false, true}, resizable,
          QRect(760, 390, 400, 300), false},
+        {"maximised, restored on a detached monitor",
+         TWindowState{"fmProbe", QRect(2000, 100, 640, 480), true, true}, resizable,
+         QRect(760, 390, 400, 300), true},
+        {"maximised, restored with no size", TWindowState{"fmProbe", QRect(100, 50, -640, 480), true, true},
+         resizable, QRect(760, 390, 400, 300), true},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -567,6 +576,47 @@ TEST(FormPlacement, AStoredValueThatIsNoPlacementCentres)
     const TWindowState window{"fmProbe", QRect(0, 0, 400, 300), false, true};
     EXPECT_EQ(TFormPlacement::RestorePlacement(store, window, {Primary}, Primary).Normal,
               QRect(760, 390, 400, 300));
+}
+
+TEST(FormPlacement, OnlyToolbarStatesOfTheWindowsShapeAreRestored)
+{
+    QMainWindow window;
+    for (int i = 0; i < 3; ++i) {
+        QToolBar* bar = window.addToolBar(QStringLiteral("Bar %1").arg(i));
+        bar->setObjectName(QStringLiteral("tb%1").arg(i));
+        bar->addAction(QStringLiteral("Action"));
+        if (i == 1)
+            window.addToolBarBreak();
+    }
+    const QByteArray saved = window.saveState();
+    ASSERT_TRUE(TFormPlacement::IsSoundToolbarState(saved, 3));
+    // After the version, the docked windows' part (none) and then the tool bars' part.
+    const int toolbars = 4 + 4 + 1 + 4 * 7;
+    ASSERT_EQ(quint8(saved[toolbars]), 0xfc);
+    auto patched = [&](int at, qint32 value) {
+        QByteArray bytes = saved;
+        qToBigEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray state;
+    } damaged[] = {
+        {"nothing", QByteArray()},
+        {"not a saved layout", QByteArray(40, '\x7f')},
+        {"cut short", saved.chopped(1)},
+        {"an unknown part after it", saved + '\x01'},
+        {"a docked window", patched(9, 1)},
+        {"endless lines", patched(toolbars + 1, 0x7fffffff)},
+        {"negative lines", patched(toolbars + 1, -1)},
+        {"an unknown area", patched(toolbars + 5, 4)},
+        {"endless tool bars on a line", patched(toolbars + 9, 0x7fffffff)},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(TFormPlacement::IsSoundToolbarState(c.state, 3));
+    }
+    EXPECT_FALSE(TFormPlacement::IsSoundToolbarState(saved, 2)) << "more tool bars than the window has";
 }
 
 // The widget side, on the offscreen platform's screen, with the program's preferences installed.
