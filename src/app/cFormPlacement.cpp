@@ -2,6 +2,7 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QDataStream>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -51,6 +52,18 @@ bool OnMonitor(const QPoint& point, const QRect& monitor)
            && point.y() < monitor.bottom();
 }
 
+// A normal rectangle that is not empty and has all four corners on some monitor.
+bool OnMonitors(const QRect& normal, const QList<QRect>& monitors)
+{
+    if (normal.isEmpty())
+        return false;
+    const auto corners = Corners(normal);
+    return std::all_of(corners.begin(), corners.end(), [&](const QPoint& corner) {
+        return std::any_of(monitors.begin(), monitors.end(),
+                           [&](const QRect& monitor) { return OnMonitor(corner, monitor); });
+    });
+}
+
 // Where a span of `length` starts when centred over the span from `overStart`.
 int Centred(int length, int overStart, int overLength) { return overStart + (overLength - length) / 2; }
 
@@ -85,13 +98,63 @@ std::optional<TWindowPlacement> TWindowPlacement::Decode(const QByteArray& bytes
 
 bool TFormPlacement::IsVisible(const TWindowPlacement& placement, const QList<QRect>& monitors)
 {
-    if (placement.ShowCmd == TWindowPlacement::ShowMaximized)
-        return true;
-    const auto corners = Corners(placement.NormalPosition);
-    return std::all_of(corners.begin(), corners.end(), [&](const QPoint& corner) {
-        return std::any_of(monitors.begin(), monitors.end(),
-                           [&](const QRect& monitor) { return OnMonitor(corner, monitor); });
-    });
+    return placement.ShowCmd == TWindowPlacement::ShowMaximized
+           || OnMonitors(placement.NormalPosition, monitors);
+}
+
+bool TFormPlacement::IsSoundToolbarState(const QByteArray& state, int toolbars)
+{
+    // The markers of QMainWindow's saved layout: the whole, the docked windows, the tool bars.
+    enum : quint8 { VersionMarker = 0xff, ToolBarMarker = 0xfe, DockMarker = 0xfd, ToolBarMarkerEx = 0xfc };
+    QDataStream stream(state);
+    auto within = [&stream](qint32 value, qint32 max) {
+        return stream.status() == QDataStream::Ok && value >= 0 && value <= max;
+    };
+    qint32 marker = 0;
+    qint32 version = 0;
+    stream >> marker >> version;
+    if (marker != VersionMarker)
+        return false;
+    int items = 0;
+    while (stream.status() == QDataStream::Ok && !stream.atEnd()) {
+        quint8 section = 0;
+        stream >> section;
+        if (section == DockMarker) {
+            qint32 docks = -1;
+            stream >> docks;
+            if (docks != 0)
+                return false;
+            qint32 skipped = 0;
+            for (int i = 0; i < 6; ++i)  // the central widget's size, the owners of the four corners
+                stream >> skipped;
+        } else if (section == ToolBarMarker || section == ToolBarMarkerEx) {
+            qint32 lines = -1;
+            stream >> lines;
+            if (!within(lines, toolbars))
+                return false;
+            for (int line = 0; line < lines; ++line) {
+                qint32 area = -1;
+                qint32 count = -1;
+                stream >> area >> count;
+                if (!within(area, 3) || !within(count, toolbars - items))
+                    return false;
+                items += count;
+                for (int i = 0; i < count; ++i) {
+                    QString name;
+                    quint8 shown = 0;
+                    qint32 position = 0;
+                    qint32 size = 0;
+                    stream >> name >> shown >> position >> size;
+                    qint32 geometry[2] = {};
+                    if (section == ToolBarMarkerEx)
+                        stream >> geometry[0] >> geometry[1];
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    return stream.status() == QDataStream::Ok;
 }
 
 QRect TFormPlacement::CenterOnScreen(const QRect& form, const QRect& screen)
@@ -121,8 +184,10 @@ TWindowState TFormPlacement::RestorePlacement(const TSettingsStore& settings, co
         placed.Normal = CenterOnScreen(window.Normal, screen);
         return placed;
     }
-    placed.Normal = stored->NormalPosition;
     placed.Maximized = stored->ShowCmd == TWindowPlacement::ShowMaximized;
+    // A maximised window stays so, but restored it would lie where no monitor shows it.
+    placed.Normal = OnMonitors(stored->NormalPosition, monitors) ? stored->NormalPosition
+                                                                 : CenterOnScreen(window.Normal, screen);
     if (!window.Resizable)
         placed.Normal.setSize(window.Normal.size());
     return placed;

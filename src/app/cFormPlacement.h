@@ -47,9 +47,13 @@ public:
                                          const QList<QRect>& monitors, const QRect& screen);
     static void SavePlacement(TSettingsStore& settings, const TWindowState& window);
 
-    // Maximised, or all four corners of the normal rectangle on some monitor (each without its last row
-    // and column).
+    // Maximised, or a normal rectangle that is not empty with all four corners on some monitor (each
+    // without its last row and column).
     static bool IsVisible(const TWindowPlacement& placement, const QList<QRect>& monitors);
+
+    // Whether `state` has the shape QMainWindow::saveState gives a window with up to `toolbars` tool bars
+    // and no docked windows. Restoring trusts the counts in it: a damaged one keeps Qt busy for minutes.
+    static bool IsSoundToolbarState(const QByteArray& state, int toolbars);
 
     static QRect CenterOnScreen(const QRect& form, const QRect& screen);
     // Centred over the owner but not left of or above the screen; when the form does not fit, its right

@@ -101,17 +101,17 @@ void TGatherixPrefs::Load()
     LastImageFolder = ImageBaseFolder;
     Proxy.Load(settings);
     LastUpdateCheck = settings.ReadDate(SettingsSection, QStringLiteral("LastUpdateCheck"), LastUpdateCheck);
+    // -1 never, 0 at every start, else days: at most ten years.
     NrDaysBetweenUpdateChecks = settings.ReadInteger(
-        SettingsSection, QStringLiteral("NrDaysBetweenUpdateChecks"), NrDaysBetweenUpdateChecks);
+        SettingsSection, QStringLiteral("NrDaysBetweenUpdateChecks"), NrDaysBetweenUpdateChecks, -1, 3650);
     DetailsTemplate = settings.ReadString(QStringLiteral("XSL"),
                                           QStringLiteral("Current XSL Details Template"), DetailsTemplate);
-    DefaultLoanPeriod =
-        settings.ReadInteger(SettingsSection, QStringLiteral("Default Loan Period"), DefaultLoanPeriod);
-    // From 1 MB to 1 TB; anything else keeps the default.
-    const qint32 maxSize =
-        settings.ReadInteger(SettingsSection, QStringLiteral("MaxCollectionSize"), MaxCollectionSize);
-    if (maxSize >= 1 && maxSize <= (1 << 20))
-        MaxCollectionSize = maxSize;
+    // The loan settings offer 0 to 100 days.
+    DefaultLoanPeriod = settings.ReadInteger(SettingsSection, QStringLiteral("Default Loan Period"),
+                                             DefaultLoanPeriod, 0, 100);
+    // From 1 MB to 1 TB.
+    MaxCollectionSize = settings.ReadInteger(SettingsSection, QStringLiteral("MaxCollectionSize"),
+                                             MaxCollectionSize, 1, 1 << 20);
     AffiliateUrl =
         settings.ReadString(QStringLiteral("Affiliates"), QStringLiteral("AffiliateUrl"), AffiliateUrl);
     AffiliateName =

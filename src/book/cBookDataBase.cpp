@@ -1038,7 +1038,7 @@ void TBookItemDefaults::ReadFromSettings(const TSettingsStore& settings)
     Language = settings.ReadString(DefaultsSection, "Language", {});
     Store = settings.ReadString(DefaultsSection, "Store", {});
     Owner = settings.ReadString(DefaultsSection, "Owner", {});
-    Rating = settings.ReadInteger(DefaultsSection, "MyRating", 0);
+    Rating = settings.ReadInteger(DefaultsSection, "MyRating", 0, 0, 10);  // 0 not rated, else 1 to 10
     UserLookup1 = settings.ReadString(DefaultsSection, "UserLookup1", {});
     UserLookup2 = settings.ReadString(DefaultsSection, "UserLookup2", {});
 }

@@ -11,6 +11,8 @@ const QString CountValue = QStringLiteral("Count");
 const QString FieldValue = QStringLiteral("Field");
 // No view keeps more fields than this; a larger stored count is damage.
 constexpr int MaxStoredEntries = 1000;
+// Far wider than any screen; a wider column would push every other one out of reach.
+constexpr int MaxColumnWidth = 10000;
 
 }  // namespace
 
@@ -79,7 +81,12 @@ int TDataFieldRefList::IndexOfField(const TDataField* field) const
 
 int TDataFieldRefList::StoredCount(TSettingsStore& settings, const QString& key)
 {
-    return std::clamp(settings.ReadInteger(key, CountValue, 0), 0, MaxStoredEntries);
+    // Saving writes every entry below the count, so the first one missing ends a damaged list.
+    const int stored = std::clamp(settings.ReadInteger(key, CountValue, 0), 0, MaxStoredEntries);
+    int count = 0;
+    while (count < stored && settings.SectionExists(EntryKey(key, count)))
+        ++count;
+    return count;
 }
 
 TDataField* TDataFieldRefList::StoredField(TSettingsStore& settings, const QString& entryKey) const
@@ -108,7 +115,7 @@ void TSortFieldRefList::ReadFromSettings(TSettingsStore& settings, const QString
     const int count = StoredCount(settings, key);
     for (int i = 0; i < count; ++i)
         if (TDataField* field = StoredField(settings, EntryKey(key, i)))
-            AddField(field, settings.ReadInteger(EntryKey(key, i), QStringLiteral("Order"), 1));
+            AddField(field, settings.ReadInteger(EntryKey(key, i), QStringLiteral("Order"), 1) < 0 ? -1 : 1);
 }
 
 void TSortFieldRefList::WriteToSettings(TSettingsStore& settings, const QString& key)
@@ -139,7 +146,8 @@ void TColumnFieldRefList::ReadFromSettings(TSettingsStore& settings, const QStri
     }
     for (int i = 0; i < count; ++i)
         if (TDataField* field = StoredField(settings, EntryKey(key, i)))
-            AddField(field, settings.ReadInteger(EntryKey(key, i), QStringLiteral("Width"), 100));
+            AddField(field,
+                     settings.ReadInteger(EntryKey(key, i), QStringLiteral("Width"), 100, 1, MaxColumnWidth));
 }
 
 void TColumnFieldRefList::WriteToSettings(TSettingsStore& settings, const QString& key)

@@ -56,7 +56,8 @@ public:
     int IndexOfField(const TDataField* field) const;
 
 protected:
-    // The number of stored entries, bounded so that a damaged value cannot make us loop for ever.
+    // The number of stored entries: no more than there are, and bounded so that a damaged value cannot
+    // make us loop for ever.
     static int StoredCount(TSettingsStore& settings, const QString& key);
     static QString EntryKey(const QString& key, int i)
     {

@@ -359,7 +359,7 @@ void TBoolFilterField::WriteToSettings(TSettingsStore& settings, const QString& 
 
 void TBoolFilterField::ReadFromSettings(TSettingsStore& settings, const QString& key)
 {
-    BoolValue = settings.ReadInteger(key, QStringLiteral("BoolValue"), 2);
+    BoolValue = settings.ReadInteger(key, QStringLiteral("BoolValue"), 2, 0, 2);
 }
 
 std::unique_ptr<TDataItem> TBoolFilterField::CreateNew(TDataObject* parent, TDataObject*) const

@@ -74,6 +74,7 @@ namespace {
 constexpr qint64 ParsedDocumentLimit = 16 * 1024 * 1024;
 const QString QuerySection = QStringLiteral("OnlineQuery");
 constexpr int DefaultScriptTimeLimit = 60;  // seconds
+constexpr int MaxScriptTimeLimit = 3600;    // also keeps the limit in milliseconds within an int
 
 bool DeclaresEntities(const xmlDoc* doc)
 {
@@ -285,9 +286,10 @@ std::optional<QByteArray> TInfosource::RunScript(const QString& script, const ch
     const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
     if (perl.isEmpty())
         return std::nullopt;
-    const int limit = Context.Settings ? Context.Settings->ReadInteger(
-                          QuerySection, QStringLiteral("ScriptTimeLimit"), DefaultScriptTimeLimit)
-                                       : DefaultScriptTimeLimit;
+    const int limit = Context.Settings
+                          ? Context.Settings->ReadInteger(QuerySection, QStringLiteral("ScriptTimeLimit"),
+                                                          DefaultScriptTimeLimit, 1, MaxScriptTimeLimit)
+                          : DefaultScriptTimeLimit;
     switch (RunAndWait(perl, {ScriptFolder + script}, WorkFolder(), limit * 1000)) {
     case TRunResult::NotStarted:
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Messenger.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,16 +170,19 @@ class TParser {
 public:
     TParser(QStringView text, TKey& root) : m_text(text), m_root(root) {}
 
-    void Run()
+    // False when some line was dropped: saving would lose it.
+    bool Run()
     {
         QStringView line;
         while (NextLine(line)) {
             if (line.startsWith(u'['))
-                ReadKey(line);
+                m_whole = ReadKey(line) && m_whole;
             else if (line.startsWith(u'"') || line.startsWith(u'@'))
-                ReadValue(line);
-            // anything else (the header, comments, garbage) says nothing we keep
+                m_whole = ReadValue(line) && m_whole;
+            else if (!line.isEmpty() && line != Header && !line.startsWith(u';'))
+                m_whole = false;  // garbage; the header, comments and blank lines say nothing we keep
         }
+        return m_whole;
     }
 
 private:
@@ -207,47 +211,49 @@ private:
         return true;
     }
 
-    void ReadKey(QStringView line)
+    bool ReadKey(QStringView line)
     {
         m_current = nullptr;
         if (!line.endsWith(u']'))
-            return;
+            return false;
         QStringView path = line.sliced(1, line.size() - 2);
         const QString root = TSettingsStore::RootKey();
         if (!path.startsWith(root, Qt::CaseInsensitive))
-            return;
+            return false;
         path = path.sliced(root.size());
         if (!path.isEmpty() && !path.startsWith(u'\\'))
-            return;
+            return false;
         const QStringList parts = SplitSection(path);
         if (parts.size() > MaxDepth)
-            return;
+            return false;
         TKey* key = &m_root;
         for (const QString& part : parts)
             key = &key->Child(part);
         m_current = key;
+        return true;
     }
 
-    void ReadValue(QStringView line)
+    bool ReadValue(QStringView line)
     {
         QString name;
         qsizetype pos = 1;  // after "@", the default value's name
         if (line.startsWith(u'"')) {
             const std::optional<qsizetype> end = ReadQuoted(line, name);
             if (!end)
-                return;
+                return false;
             pos = *end;
         }
         QStringView rest = line.sliced(pos).trimmed();
         if (!rest.startsWith(u'='))
-            return;
+            return false;
         const std::optional<TValueData> data = ReadData(rest.sliced(1).trimmed());
         if (!data || !m_current || !Fits(*data))
-            return;
+            return false;
         // A repeated value replaces the earlier one, as an import would.
         auto [it, inserted] = m_current->Values.try_emplace(name.toCaseFolded(), TValue{name, *data});
         if (!inserted)
             it->second.Data = *data;
+        return true;
     }
 
     std::optional<TValueData> ReadData(QStringView data)
@@ -310,6 +316,7 @@ private:
     qsizetype m_pos = 0;
     TKey& m_root;
     TKey* m_current = nullptr;  // null outside the root key
+    bool m_whole = true;
 };
 
 QString Quoted(const QString& text)
@@ -384,19 +391,51 @@ QByteArray DoubleBytes(double value)
     return bytes;
 }
 
-QString ReadText(const QString& path)
+struct TFileText {
+    QString Text;
+    bool Whole = true;  // false: saving over the file would lose some of it
+};
+
+TFileText ReadText(const QString& path)
 {
+    // A folder, device or pipe is no settings file: nothing is read (a pipe would block) and nothing kept.
+    if (!QFileInfo(path).isFile())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return {{}, false};
     // read(n) sets aside all n bytes at once, so ask for no more than there is.
-    const QByteArray bytes = file.read(std::min(file.size(), MaxFileSize));
+    const qint64 size = file.size();
+    const QByteArray bytes = file.read(std::min(size, MaxFileSize));
     QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(bytes);
+    TFileText read{decoder.decode(bytes), bytes.size() == size};
+    // UTF-16 without a byte order mark decodes, but its lines are of no form the parser keeps.
+    read.Whole = read.Whole && !decoder.hasError();
     // A UTF-16 file may hold lone surrogates; take them as our UTF-8 writer will.
-    if (!text.isValidUtf16())
-        text = QString::fromUtf8(text.toUtf8());
-    return text;
+    if (!read.Text.isValidUtf16()) {
+        read.Text = QString::fromUtf8(read.Text.toUtf8());
+        read.Whole = false;
+    }
+    return read;
+}
+
+// Moves a file that was not read whole out of the way under a name of its own, so that it stays as it
+// was; false when that fails.
+bool KeepBeside(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString base =
+        path + QStringLiteral(".unreadable-") + Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n <= 100; ++n) {
+        const QString kept = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        if (!QFileInfo::exists(kept) && QFile::rename(path, kept))
+            return true;
+    }
+    if (error)
+        *error =
+            QStringLiteral("Cannot keep the unreadable settings file %1 before writing a new one").arg(path);
+    return false;
 }
 
 }  // namespace
@@ -405,6 +444,7 @@ struct TSettingsStore::TData {
     QString Path;
     TKey Root;
     bool Modified = false;
+    bool KeepFile = false;  // the file was not read whole: it is kept before the first save
 
     const TValueData* Find(const QString& section, const QString& ident) const
     {
@@ -431,7 +471,9 @@ struct TSettingsStore::TData {
 TSettingsStore::TSettingsStore(const QString& filePath) : D(std::make_unique<TData>())
 {
     D->Path = filePath.isEmpty() ? DefaultPath() : filePath;
-    TParser(ReadText(D->Path), D->Root).Run();
+    const TFileText read = ReadText(D->Path);
+    const bool parsed = TParser(read.Text, D->Root).Run();
+    D->KeepFile = !read.Whole || !parsed;
 }
 
 TSettingsStore::~TSettingsStore()
@@ -457,6 +499,13 @@ QString TSettingsStore::ReadString(const QString& section, const QString& ident,
 {
     const auto* text = std::get_if<QString>(D->Find(section, ident));
     return text ? *text : def;
+}
+
+qint32 TSettingsStore::ReadInteger(const QString& section, const QString& ident, qint32 def, qint32 min,
+                                   qint32 max) const
+{
+    const qint32 value = ReadInteger(section, ident, def);
+    return value >= min && value <= max ? value : def;
 }
 
 qint32 TSettingsStore::ReadInteger(const QString& section, const QString& ident, qint32 def) const
@@ -595,6 +644,11 @@ bool TSettingsStore::Save(QString* error)
         if (error)
             *error = QStringLiteral("Cannot create the folder %1").arg(folder);
         return false;
+    }
+    if (D->KeepFile) {
+        if (!KeepBeside(D->Path, error))
+            return false;
+        D->KeepFile = false;
     }
     QString text = Header + QStringLiteral("\n\n");
     AppendKey(text, D->Root, RootKey());

@@ -14,7 +14,9 @@ public:
     enum class TValueType { String, Integer, Binary };
 
     // Reads the file at once (a missing or damaged file gives what could be read, never an error).
-    // `filePath` empty: DefaultPath().
+    // A file that could not be read whole (not UTF-8 or UTF-16 text with a byte order mark, larger than
+    // the store reads, or with lines it drops) is renamed to "<name>.unreadable-<time>" before the first
+    // save writes a new one. `filePath` empty: DefaultPath().
     explicit TSettingsStore(const QString& filePath = QString());
     ~TSettingsStore();  // saves when modified
     TSettingsStore(const TSettingsStore&) = delete;
@@ -32,6 +34,9 @@ public:
     QString ReadString(const QString& section, const QString& ident, const QString& def) const;
     // An integer value as is; a string value converted (the default when it is not a number).
     qint32 ReadInteger(const QString& section, const QString& ident, qint32 def) const;
+    // The same for a value that only makes sense within [min, max]: anything outside gives the default.
+    qint32 ReadInteger(const QString& section, const QString& ident, qint32 def, qint32 min,
+                       qint32 max) const;
     // Read as an integer in either form; non-zero is true.
     bool ReadBool(const QString& section, const QString& ident, bool def) const;
     // An 8-byte binary value holding the IEEE double; any other value gives the default.
@@ -60,7 +65,8 @@ public:
     void EraseSection(const QString& section);
 
     // Writes the file when something changed (atomically, readable by the owner only). False when the
-    // file could not be written; the values stay in memory.
+    // file could not be written, or could not be kept first when it was not read whole; the values stay in
+    // memory.
     bool Save(QString* error = nullptr);
     bool Modified() const;
     // Keeps the changes in memory only: they are not written when the store is destroyed.

@@ -1,6 +1,7 @@
 #include "views/fMainBase.h"
 
 #include "app/cCollectionDocument.h"
+#include "app/cFormPlacement.h"
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -908,10 +910,14 @@ void TfmMainBase::SaveSettings()
 
 void TfmMainBase::LoadPanels(TSettingsStore& settings)
 {
-    FTreeWidth = std::max(1, settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190));
+    // A panel larger than the screen would leave no room for the rest of the window.
+    const QSize screen = this->screen()->availableSize();
+    FTreeWidth =
+        settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190, 1, screen.width());
     const bool treeClosed = settings.ReadBool(PanelSection("pnTree"), QStringLiteral("Closed"), false);
     pnExplorer->setSizes({treeClosed ? 0 : FTreeWidth, std::max(100, this->width() - FTreeWidth)});
-    FInfoHeight = std::max(1, settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200));
+    FInfoHeight =
+        settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200, 1, screen.height());
     const bool infoClosed = settings.ReadBool(PanelSection("pnInfo"), QStringLiteral("Closed"), false);
     pnRight->setSizes({std::max(100, this->height() - FInfoHeight), infoClosed ? 0 : FInfoHeight});
     DetailsPanelMoved();
@@ -942,7 +948,7 @@ void TfmMainBase::SavePanels(TSettingsStore& settings)
 void TfmMainBase::LoadToolbars(TSettingsStore& settings)
 {
     const QByteArray state = settings.ReadBinary(Section, QStringLiteral("Toolbars"));
-    if (!state.isEmpty())
+    if (TFormPlacement::IsSoundToolbarState(state, int(findChildren<QToolBar*>().size())))
         restoreState(state);
     for (QToolBar* bar : {tbFile, tbEdit, tbView, tbSearch, tbLoans, tbLogo})
         bar->setVisible(settings.ReadBool(PanelSection(bar->objectName()), QStringLiteral("Visible"), true));

@@ -3,6 +3,7 @@
 #include "app/cGatherixPrefs.h"
 #include "app/cProxySettings.h"
 #include "app/fFormPlacement.h"
+#include "book/cBookDataBase.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QVariant>
 #include <QWidget>
 #include <QtEndian>
@@ -256,6 +259,62 @@ TEST_F(PrefsTest, AnIntegerStoredAsTextStaysText)
     }
 }
 
+// Damaged or hostile numbers: what the program uses instead (and, for the preferences, writes back).
+TEST_F(PrefsTest, StoredNumbersOutsideWhatMakesSenseGiveTheDefault)
+{
+    auto pref = [this](qint32 TBookPrefs::*member) {
+        return std::function<qint32()>([this, member] { return (*Open()).*member; });
+    };
+    const auto days = pref(&TBookPrefs::NrDaysBetweenUpdateChecks);
+    const auto loan = pref(&TBookPrefs::DefaultLoanPeriod);
+    const auto maxSize = pref(&TBookPrefs::MaxCollectionSize);
+    const std::function<qint32()> rating = [this] {
+        TBookItemDefaults defaults;
+        defaults.ReadFromSettings(TSettingsStore(StorePath()));
+        return defaults.Rating;
+    };
+    const struct {
+        const char* section;
+        const char* ident;
+        QVariant stored;  // an int is stored as a 32-bit value, a text as text
+        std::function<qint32()> read;
+        qint32 used;
+        bool writtenBack;
+    } cases[] = {
+        {"Settings", "NrDaysBetweenUpdateChecks", 2147483647, days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", -2, days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", "99999999999", days, 7, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", -1, days, -1, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", 3650, days, 3650, true},
+        {"Settings", "NrDaysBetweenUpdateChecks", 3651, days, 7, true},
+        {"Settings", "Default Loan Period", -2147483647 - 1, loan, 21, true},
+        {"Settings", "Default Loan Period", -1, loan, 21, true},
+        {"Settings", "Default Loan Period", 0, loan, 0, true},
+        {"Settings", "Default Loan Period", 100, loan, 100, true},
+        {"Settings", "Default Loan Period", "101", loan, 21, true},
+        {"Settings", "MaxCollectionSize", 0, maxSize, 1024, true},
+        {"Settings", "MaxCollectionSize", 1 << 20, maxSize, 1 << 20, true},
+        {"Settings", "MaxCollectionSize", (1 << 20) + 1, maxSize, 1024, true},
+        {"Defaults", "MyRating", 10, rating, 10, false},
+        {"Defaults", "MyRating", 11, rating, 0, false},
+        {"Defaults", "MyRating", -1, rating, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ident) + " = " + c.stored.toString().toStdString());
+        QFile::remove(StorePath());
+        Stored([&](TSettingsStore& s) {
+            if (c.stored.typeId() == QMetaType::Int)
+                s.WriteInteger(c.section, c.ident, c.stored.toInt());
+            else
+                s.WriteString(c.section, c.ident, c.stored.toString());
+        });
+        EXPECT_EQ(c.read(), c.used);
+        if (c.writtenBack) {
+            EXPECT_EQ(TSettingsStore(StorePath()).ReadInteger(c.section, c.ident, 12345), c.used);
+        }
+    }
+}
+
 TEST_F(PrefsTest, StoredFoldersAreReadWithAFinalSeparator)
 {
     const QString data = ExistingFolder("Books");
@@ -437,6 +496,8 @@ TEST(FormPlacement, AStoredPlacementIsVisibleWhenAllFourCornersAreOnAMonitor)
          Placement(QRect(5000, 5000, 800, 600), TWindowPlacement::ShowMaximized),
          {},
          true},
+        {"no width", Placement(QRect(100, 100, 0, 600)), {Primary}, false},
+        {"right edge left of the left edge", Placement(QRect(900, 100, -800, 600)), {Primary}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -488,6 +549,11 @@ TEST(FormPlacement, RestoreTakesTheStoredPlacementOrCentres)
          false},
         {"on a detached monitor", TWindowState{"fmProbe", QRect(2000, 100, 640, 480), false, true}, resizable,
          QRect(760, 390, 400, 300), false},
+        {"maximised, restored on a detached monitor",
+         TWindowState{"fmProbe", QRect(2000, 100, 640, 480), true, true}, resizable,
+         QRect(760, 390, 400, 300), true},
+        {"maximised, restored with no size", TWindowState{"fmProbe", QRect(100, 50, -640, 480), true, true},
+         resizable, QRect(760, 390, 400, 300), true},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -510,6 +576,47 @@ TEST(FormPlacement, AStoredValueThatIsNoPlacementCentres)
     const TWindowState window{"fmProbe", QRect(0, 0, 400, 300), false, true};
     EXPECT_EQ(TFormPlacement::RestorePlacement(store, window, {Primary}, Primary).Normal,
               QRect(760, 390, 400, 300));
+}
+
+TEST(FormPlacement, OnlyToolbarStatesOfTheWindowsShapeAreRestored)
+{
+    QMainWindow window;
+    for (int i = 0; i < 3; ++i) {
+        QToolBar* bar = window.addToolBar(QStringLiteral("Bar %1").arg(i));
+        bar->setObjectName(QStringLiteral("tb%1").arg(i));
+        bar->addAction(QStringLiteral("Action"));
+        if (i == 1)
+            window.addToolBarBreak();
+    }
+    const QByteArray saved = window.saveState();
+    ASSERT_TRUE(TFormPlacement::IsSoundToolbarState(saved, 3));
+    // After the version, the docked windows' part (none) and then the tool bars' part.
+    const int toolbars = 4 + 4 + 1 + 4 * 7;
+    ASSERT_EQ(quint8(saved[toolbars]), 0xfc);
+    auto patched = [&](int at, qint32 value) {
+        QByteArray bytes = saved;
+        qToBigEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray state;
+    } damaged[] = {
+        {"nothing", QByteArray()},
+        {"not a saved layout", QByteArray(40, '\x7f')},
+        {"cut short", saved.chopped(1)},
+        {"an unknown part after it", saved + '\x01'},
+        {"a docked window", patched(9, 1)},
+        {"endless lines", patched(toolbars + 1, 0x7fffffff)},
+        {"negative lines", patched(toolbars + 1, -1)},
+        {"an unknown area", patched(toolbars + 5, 4)},
+        {"endless tool bars on a line", patched(toolbars + 9, 0x7fffffff)},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(TFormPlacement::IsSoundToolbarState(c.state, 3));
+    }
+    EXPECT_FALSE(TFormPlacement::IsSoundToolbarState(saved, 2)) << "more tool bars than the window has";
 }
 
 // The widget side, on the offscreen platform's screen, with the program's preferences installed.

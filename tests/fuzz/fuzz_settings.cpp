@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a settings file, the way a damaged or hand-edited file reaches the program.
 // Besides never crashing, whatever was read must survive the file: copied value by value into a second
-// store, saved, read back and copied again, it must save the very same bytes.
+// store, saved, read back and copied again, it must save the very same bytes. A file the store wrote
+// itself is read whole: saving over it keeps no copy of it aside.
 
 #include "platform/SettingsStore.h"
 
@@ -101,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CopyAndSave(input, first);
     CopyAndSave(first, second);
     if (ReadFile(first) != ReadFile(second))
+        std::abort();
+    {
+        TSettingsStore again(second);
+        again.WriteInteger(QStringLiteral("Fuzz"), QStringLiteral("Again"), 1);
+        if (!again.Save())
+            std::abort();
+    }
+    if (!QDir(dir.path()).entryList({QStringLiteral("second.reg.unreadable-*")}).isEmpty())
         std::abort();
     return 0;
 }

@@ -86,6 +86,75 @@ TEST_F(FieldRefTest, SortListsReadOnlyCountEntriesAndDropUnknownFields)
     }
 }
 
+// What a damaged or hostile settings file gives: no more entries than there are, each with a value
+// that makes sense.
+TEST_F(FieldRefTest, StoredListsGiveOnlyTheEntriesThereAreWithSaneValues)
+{
+    Root->MetaInfo->ViewColumnDefaults[ikMain] = {tfTitle};
+    Field(tfTitle)->DefaultWidth = 140;
+    using TEntries = QList<std::pair<int, qint32>>;  // field, value
+    const qint32 huge = 2147483647;
+    const struct {
+        const char* list;
+        const char* value;  // stored beside "Field" in each entry
+        qint32 count;
+        TEntries stored;  // the entries 0, 1, ...
+        TEntries used;
+    } cases[] = {
+        {"columns",
+         "Width",
+         huge,
+         {{tfTitle, huge}, {tfSeries, -5}, {tfAuthor, 0}, {tfGenre, 10000}},
+         {{tfTitle, 100}, {tfSeries, 100}, {tfAuthor, 100}, {tfGenre, 10000}}},
+        {"columns", "Width", huge, {}, {{tfTitle, 140}}},
+        {"sort",
+         "Order",
+         huge,
+         {{tfTitle, -huge - 1}, {tfSeries, 0}, {tfAuthor, 7}, {tfGenre, -1}},
+         {{tfTitle, -1}, {tfSeries, 1}, {tfAuthor, 1}, {tfGenre, -1}}},
+        {"group", "Unused", huge, {{tfTitle, 0}, {tfSeries, 0}}, {{tfTitle, 0}, {tfSeries, 0}}},
+        {"group", "Unused", huge, {}, {}},
+        {"filter",
+         "BoolValue",
+         1000000,
+         {{fiOverdue, 7}, {fiOverdue, -1}, {fiOverdue, 1}},
+         {{fiOverdue, 2}, {fiOverdue, 2}, {fiOverdue, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " of " + std::to_string(c.stored.size()));
+        Store->EraseSection("List");
+        Store->WriteInteger("List", "Count", c.count);
+        for (int i = 0; i < c.stored.size(); ++i) {
+            Store->WriteInteger("List\\" + QString::number(i), "Field", c.stored[i].first);
+            Store->WriteInteger("List\\" + QString::number(i), c.value, c.stored[i].second);
+        }
+        const std::string list = c.list;
+        std::unique_ptr<TDataFieldRefList> loaded;
+        if (list == "columns")
+            loaded = std::make_unique<TColumnFieldRefList>(Root.get(), ikMain);
+        else if (list == "sort")
+            loaded = std::make_unique<TSortFieldRefList>(Root.get(), ikMain);
+        else if (list == "group")
+            loaded = std::make_unique<TGroupFieldRefList>(Root.get(), ikMain);
+        else
+            loaded = std::make_unique<TFilterFieldRefList>(Root.get(), ikMain);
+        loaded->ReadFromSettings(*Store, "List");
+        TEntries used;
+        for (int i = 0; i < loaded->Count(); ++i) {
+            const TDataItem* entry = loaded->Ref(i);
+            qint32 value = 0;
+            if (list == "columns")
+                value = static_cast<const TColumnField*>(entry)->Width;
+            else if (list == "sort")
+                value = static_cast<const TSortField*>(entry)->Order;
+            else if (list == "filter")
+                value = static_cast<const TBoolFilterField*>(entry)->BoolValue;
+            used << std::pair{loaded->Ref(i)->Field->ID, value};
+        }
+        EXPECT_EQ(used, c.used);
+    }
+}
+
 TEST_F(FieldRefTest, GroupListsCopyWithNewIdentities)
 {
     TGroupFieldRefList groups(Root.get(), ikMain);

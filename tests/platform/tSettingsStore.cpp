@@ -1,9 +1,11 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Messenger.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -39,15 +41,17 @@ QString Describe(const TSettingsStore& store, const QString& section, const QStr
     return QStringLiteral("string:") + store.ReadString(section, ident, QString());
 }
 
-QByteArray Utf16LEWithBom(const QString& text)
+QByteArray Utf16LE(const QString& text)
 {
-    QByteArray bytes("\xFF\xFE");
+    QByteArray bytes;
     for (QChar c : text) {
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
 }
+
+QByteArray Utf16LEWithBom(const QString& text) { return "\xFF\xFE" + Utf16LE(text); }
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -478,6 +482,98 @@ TEST_F(SettingsStoreTest, ValuesOverOneMegabyteAreNotReadBack)
     EXPECT_EQ(reread->ReadBinary("S", "Limit").size(), 1 << 20);
     EXPECT_FALSE(reread->ValueExists("S", "Over"));
     EXPECT_EQ(reread->ReadString("S", "Small", ""), "x");
+}
+
+// A file the store could not read whole is moved aside before the first save writes a new one; one it read
+// whole is simply written over.
+TEST_F(SettingsStoreTest, FilesNotReadWholeAreKeptBesideBeforeTheFirstSave)
+{
+    const QByteArray good = "\"Good\"=\"yes\"\n";
+    const struct {
+        const char* label;
+        QByteArray file;
+        bool kept;
+        const char* goodRead = "yes";
+    } cases[] = {
+        {"our own form", Header + KeyS + good, false},
+        {"empty", "", false, "absent"},
+        {"hand-written: no header, comments, CRLF, spaces, expandable text",
+         ";comment\r\n\r\n" + KeyS + "  \"A\" = \"x\"\r\n\"E\"=hex(2):61,00,00,00\r\n" + good, false},
+        {"a value given twice", KeyS + "\"Good\"=\"no\"\n" + good, false},
+        {"UTF-16 with byte order mark", Utf16LEWithBom(QString::fromUtf8(Header + KeyS + good)), false},
+        {"UTF-8 with byte order mark", "\xEF\xBB\xBF" + Header + KeyS + good, false},
+        {"UTF-16 without byte order mark", Utf16LE(QString::fromUtf8(Header + KeyS + good)), true, "absent"},
+        {"not UTF-8", Header + KeyS + good + "\"Name\"=\"Gr\xFC\xDF\x65\"\n", true},
+        {"a garbage line", Header + KeyS + good + "Good=no\n", true},
+        {"a value before any key", "\"Early\"=\"x\"\n" + KeyS + good, true},
+        {"another program's key", KeyS + good + "[HKEY_CURRENT_USER\\Software\\Other]\n", true},
+        {"a type the store does not keep", KeyS + good + "\"M\"=hex(7):61,00,00,00,00,00\n", true},
+        {"a value cut in the middle", KeyS + good + "\"Cut\"=hex:01,02,\\\n", true},
+        {"a value over a megabyte", KeyS + good + "\"Big\"=\"" + QByteArray((1 << 20) + 1, 'b') + "\"\n",
+         true},
+        {"larger than the store reads", KeyS + good + QByteArray(64 << 20, '\n') + "\"Late\"=\"x\"\n", true},
+    };
+    SetNowForTesting(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    const QString keptName = "settings.reg.unreadable-20240506-070809";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir(m_dir.filePath("case-XXXXXX"));
+        const QString path = dir.filePath("settings.reg");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.file), c.file.size());
+        }
+        {
+            TSettingsStore store(path);
+            EXPECT_EQ(store.ReadString("S", "Good", "absent"), c.goodRead);
+            store.WriteString("S", "New", "value");
+            ASSERT_TRUE(store.Save());
+            store.WriteString("S", "New", "again");
+            ASSERT_TRUE(store.Save());
+        }
+        const QStringList beside = QDir(dir.path()).entryList({"*.unreadable-*"});
+        if (c.kept) {
+            ASSERT_EQ(beside, QStringList{keptName});
+            QFile kept(dir.filePath(keptName));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(kept.readAll() == c.file) << "kept byte for byte";
+        } else {
+            EXPECT_TRUE(beside.isEmpty());
+        }
+        const TSettingsStore reread(path);
+        EXPECT_EQ(reread.ReadString("S", "New", ""), "again");
+        EXPECT_EQ(reread.ReadString("S", "Good", "absent"), c.goodRead)
+            << "what could be read is written again";
+    }
+    SetNowForTesting({});
+}
+
+TEST_F(SettingsStoreTest, AFileKeptBesideIsNeverWrittenOverNorKeptWithoutASave)
+{
+    SetNowForTesting(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    const QByteArray damaged[] = {KeyS + "first damage\n", KeyS + "second damage\n"};
+    WriteFile(damaged[0]);
+    {
+        TSettingsStore store(m_path);
+        EXPECT_TRUE(store.Save()) << "nothing changed, nothing written";
+    }
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({"*.unreadable-*"}).isEmpty());
+    EXPECT_EQ(FileBytes(), damaged[0]);
+
+    for (const QByteArray& bytes : damaged) {
+        WriteFile(bytes);
+        TSettingsStore store(m_path);
+        store.WriteString("S", "V", "x");
+    }
+    const QString base = m_dir.filePath("settings.reg.unreadable-20240506-070809");
+    const QString kept[] = {base, base + "-2"};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(kept[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kept[i].toStdString();
+        EXPECT_EQ(file.readAll(), damaged[i]);
+    }
+    SetNowForTesting({});
 }
 
 // --- saving ---

@@ -31,12 +31,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* out);
@@ -289,6 +292,35 @@ TEST_F(MainWindowTest, ContentsViewWithoutFoldersHidesTheFolderPane)
     ASSERT_TRUE(form->close());
     form = Open(MakeFile("books.tmk"));
     EXPECT_GT(Find<QSplitter>(*form, "pnExplorer")->sizes().value(0), 0);
+}
+
+TEST_F(MainWindowTest, PanelsBeyondTheScreenAndDamagedToolbarsLeaveEveryPartInReach)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    ASSERT_TRUE(form->close());
+    // The tool bar layout as saved, with its count of tool bar lines damaged.
+    QByteArray toolbars = Prefs().Settings().ReadBinary("fmMain", "Toolbars");
+    ASSERT_EQ(quint8(toolbars.at(37)), 0xfc);
+    qToBigEndian<qint32>(0x7fffffff, toolbars.data() + 38);
+    Prefs().Settings().WriteBinary("fmMain", "Toolbars", toolbars);
+    Prefs().Settings().WriteInteger("fmMain\\pnTree", "Width", 2147483647);
+    Prefs().Settings().WriteInteger("fmMain\\pnInfo", "Height", 2147483647);
+
+    form = Open(MakeFile("books.tmk"));
+    EXPECT_TRUE(Find<QToolBar>(*form, "tbFile")->isVisible());
+    // Both parts of each splitter show, within the splitter.
+    for (const char* name : {"pnExplorer", "pnRight"}) {
+        const auto* splitter = Find<QSplitter>(*form, name);
+        const QList<int> sizes = splitter->sizes();
+        EXPECT_GT(sizes.value(0), 0) << name;
+        EXPECT_GT(sizes.value(1), 0) << name;
+        const int room = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+        EXPECT_LE(qint64(sizes.value(0)) + sizes.value(1), room) << name;
+    }
+    ASSERT_TRUE(form->close());
+    const QSize screen = form->screen()->availableSize();
+    EXPECT_LE(Prefs().Settings().ReadInteger("fmMain\\pnTree", "Width", 0), screen.width());
+    EXPECT_LE(Prefs().Settings().ReadInteger("fmMain\\pnInfo", "Height", 0), screen.height());
 }
 
 TEST_F(MainWindowTest, HeaderClicksSortAndTypingSearches)
