@@ -77,6 +77,11 @@ NOTES = [
     "- `MainWindow/HeaderSort`: a header click that re-sorts every book of the collection node.",
     "- `BM_DetailsOfOneBook`: one book's collection XML, the default template and the HTML laid out in the viewer.",
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
+    "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
+    "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
+    "- This machine ran slower on 2026-12-13 than on 2026-12-11: run side by side that day, the build of",
+    "  2026-12-11 measured 565 to 743 ms for `Save/100000` and this one 591 to 739 ms, so the missed save",
+    "  target is the machine's, not a change of the code; the other figures moved the same way.",
     "",
 ]
 
