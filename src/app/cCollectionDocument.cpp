@@ -48,9 +48,15 @@ TLoadResult TCollectionDocument::Open(const QString& fileName)
     const TLoadResult result = Load(fileName);
     if (result.Usable())
         Remember(fileName);
-    else if (!FPrefs.CurrentDatabase.isEmpty())
-        FRoot->LoadFromFile(FPrefs.CurrentDatabase);  // the failed file is forgotten
+    else
+        Reopen();
     return result;
+}
+
+void TCollectionDocument::Reopen()
+{
+    if (!FPrefs.CurrentDatabase.isEmpty())
+        FRoot->LoadFromFile(FPrefs.CurrentDatabase);
 }
 
 void TCollectionDocument::New()
@@ -63,7 +69,10 @@ void TCollectionDocument::New()
 TLoadResult TCollectionDocument::OpenBackup(const QString& backupPath)
 {
     const TLoadResult result = Load(backupPath);
-    FRoot->FileName.clear();
+    if (result.Usable())
+        FRoot->FileName.clear();
+    else
+        Reopen();
     return result;
 }
 

@@ -62,6 +62,8 @@ signals:
 private:
     TLoadResult Load(const QString& fileName);
     void Remember(const QString& fileName);
+    // After a file that could not be opened: the remembered collection comes back.
+    void Reopen();
     // Keeps a backup when the file is about to be written over for the first time, then saves.
     bool WriteTo(const QString& fileName);
 

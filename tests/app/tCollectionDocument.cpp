@@ -214,6 +214,15 @@ TEST_F(CollectionDocument, TheFileAsItWasIsKeptBeforeTheFirstWriteOverIt)
     EXPECT_EQ(document->Root().Items->Count(), 3);
     EXPECT_TRUE(document->Root().FileName.isEmpty());
     EXPECT_EQ(Prefs.CurrentDatabase, remembered);
+
+    // A copy that cannot be read brings back the collection that was open.
+    QFile damaged(Path("damaged.tmk"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("no collection");
+    damaged.close();
+    EXPECT_EQ(document->OpenBackup(Path("damaged.tmk")).Status, TLoadResult::Failed);
+    EXPECT_EQ(document->Root().FileName, remembered);
+    EXPECT_EQ(document->Root().Items->Count(), 4);
 }
 
 TEST_F(CollectionDocument, OnlyTheNewestCopiesOfEachCollectionAreKept)
