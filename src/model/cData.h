@@ -964,7 +964,6 @@ public:
     virtual void ReadExtra(TValueReader&, int, int) {}
     virtual void WriteExtra(TValueWriter&) {}
     virtual void AfterLoad(int, int) {}
-    virtual void LoadFromStream(TValueReader& reader, bool& converted);
     // Opens the collection file and says what came of it, with the text the program shows for it; the
     // root keeps whatever could be read. Shows nothing itself.
     TLoadResult Load(const QString& fileName);

@@ -381,18 +381,6 @@ void TRootItem::ReadBody(TValueReader& reader, int formatVersion, int dataVersio
     Items->SetCapacity(Items->Count());
 }
 
-void TRootItem::LoadFromStream(TValueReader& reader, bool& converted)
-{
-    try {
-        TLoadResult header;
-        ReadHeader(reader, header);
-        converted = header.FormatVersion < FormatVersion || header.DataVersion < DataVersion();
-        ReadBody(reader, header.FormatVersion, header.DataVersion);
-    } catch (const EStreamRead&) {
-        throw EDataRead();
-    }
-}
-
 TLoadResult TRootItem::Load(const QString& fileName)
 {
     Clear();

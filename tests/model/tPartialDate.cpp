@@ -206,9 +206,7 @@ TEST_F(PartialDateTest, DatesSurviveSavingAndLoadingTheCollection)
     const QByteArray bytes = root->SaveToBytes();
 
     auto loaded = TRootItem::New<TDatedRoot>();
-    TValueReader reader(bytes);
-    bool converted = false;
-    loaded->LoadFromStream(reader, converted);
+    ASSERT_EQ(loaded->LoadFromBytes(bytes, "dated.col").Status, TLoadResult::Loaded);
     ASSERT_EQ(loaded->List().Count(), 2);
     for (int i : {0, 1}) {
         const TPartialDate& date = static_cast<TDatedItem*>(loaded->List().Item(i))->Published;
