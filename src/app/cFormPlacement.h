@@ -11,6 +11,9 @@
 
 class TSettingsStore;
 
+// The modal results of the dialogs' execute routines.
+enum TModalResult { mrOK = 1, mrCancel = 2 };
+
 // The Windows window-placement record (44 bytes, little-endian), the form in which window positions have
 // always been stored.
 struct TWindowPlacement {

@@ -3,13 +3,12 @@
 // when they close. The placement is kept in the preferences' store under the form's object name.
 // Every modal dialog runs through ExecModal, which does both and is the one place tests drive them.
 
+#include "app/cFormPlacement.h"
+
 #include <functional>
 
 class QDialog;
 class QWidget;
-
-// The modal results of the dialogs' execute routines.
-enum TModalResult { mrOK = 1, mrCancel = 2 };
 
 // Runs `form` modally with its placement restored before and stored after; mrOK when it was accepted.
 int ExecModal(QDialog& form);

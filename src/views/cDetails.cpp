@@ -338,7 +338,8 @@ bool SameContent(const QString& a, const QString& b)
     return true;
 }
 
-// "cover (2).jpg", "cover (3).jpg", ... : the first name not taken in `folder`.
+}  // namespace
+
 QString FreeName(const QString& folder, const QFileInfo& file)
 {
     const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
@@ -349,6 +350,8 @@ QString FreeName(const QString& folder, const QFileInfo& file)
             return candidate;
     }
 }
+
+namespace {
 
 // Copies through a temporary file that is renamed into place, so the target is never removed first.
 bool CopyFile(const QString& source, const QString& target)

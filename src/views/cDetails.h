@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+class QFileInfo;
+
 class TDataItem;
 class TRootItem;
 struct _xmlDoc;
@@ -81,6 +83,8 @@ TLinkDecision DecideLink(const QString& href, const QString& baseFolder);
 // The question asked before a Confirm target is opened.
 QString ConfirmLinkQuestion(const QUrl& target);
 
+// "cover (2).jpg", "cover (3).jpg", ... : the first name for `file` not taken in `folder`.
+QString FreeName(const QString& folder, const QFileInfo& file);
 // Copies a dropped picture into the image folder and answers the path to link, or nothing when no copy
 // was made. Covers from web pages often share names, so an existing file of that name is never replaced
 // silently: the same file or an identical copy is just linked, a different one is replaced only when the
