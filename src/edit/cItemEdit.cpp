@@ -6,6 +6,7 @@
 #include "platform/Messenger.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <limits>
 
 namespace {
@@ -255,4 +256,15 @@ std::optional<TCurrency> AmountFromText(const QString& text)
 QString AmountError(const QString& fieldName, const QString& text)
 {
     return QStringLiteral("\"%1\" is not an amount the field %2 can hold.").arg(text, fieldName);
+}
+
+QString YearProblem(const QString& fieldName, const QString& text)
+{
+    const QString trimmed = TrimControls(text);
+    if (trimmed.isEmpty())
+        return {};
+    static const QRegularExpression year(QStringLiteral("^[0-9]{1,4}$"));
+    if (year.match(trimmed).hasMatch())
+        return {};
+    return QStringLiteral("%1: \"%2\" is not a year.").arg(fieldName, trimmed);
 }

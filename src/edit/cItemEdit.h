@@ -139,3 +139,6 @@ QString AmountText(TCurrency amount);
 std::optional<TCurrency> AmountFromText(const QString& text);
 // What the dialog says about an amount it cannot take.
 QString AmountError(const QString& fieldName, const QString& text);
+
+// What is wrong with a year typed for a date, or nothing: a year is a whole number.
+QString YearProblem(const QString& fieldName, const QString& text);

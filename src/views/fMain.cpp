@@ -2,6 +2,7 @@
 
 #include "app/cBookPrefs.h"
 #include "book/cBookData.h"
+#include "edit/fBook.h"
 
 TfmMain::TfmMain(const QString& startFile, QWidget* parent) : TfmMainBaseBook(parent)
 {
@@ -19,4 +20,9 @@ int TfmMain::EnterAction() const
 {
     const auto* prefs = dynamic_cast<const TBookPrefs*>(&Prefs());
     return prefs ? prefs->DoubleClickAction : 0;
+}
+
+bool TfmMain::EditItemDialog(TDataItem& item, bool editing, int sectionRow)
+{
+    return TfmBook::Execute(this, Root(), item, editing, sectionRow);
 }

@@ -17,4 +17,5 @@ public:
 protected:
     std::unique_ptr<TRootItem> CreateRoot() override;
     int EnterAction() const override;
+    bool EditItemDialog(TDataItem& item, bool editing, int sectionRow) override;
 };

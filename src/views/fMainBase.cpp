@@ -8,6 +8,7 @@
 #include "app/dGlobal.h"
 #include "app/fAbout.h"
 #include "app/fFormPlacement.h"
+#include "edit/cItemCommands.h"
 #include "app/fSplash.h"
 #include "app/fVersionCheck.h"
 #include "model/cData_FieldRefs.h"
@@ -64,6 +65,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateViews();
     CreateMenus();
     CreateToolbars();
+    InstallItemCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -440,6 +442,7 @@ void TfmMainBase::FormCreate(std::unique_ptr<TRootItem> preparedRoot, const QStr
     SetApplicationTitle(ProductTitle() + QLatin1Char(' ') + VersionText());
     FGlobal = std::make_unique<TdmGlobal>();
     FFolders = CreateFolderTree(Root());
+    FItemCommands = std::make_unique<TItemCommands>(Root());
     pnDetails->SetRoot(&Root());
     ConnectModels();
     if (!prepared)
@@ -623,12 +626,17 @@ void TfmMainBase::CollectionReplaced()
 
 void TfmMainBase::ReleaseCollection()
 {
+    // What undo kept aside belongs to the collection that goes.
+    FItemCommands->ClearHistory();
     Folders().ReleaseCollection();
     pnDetails->SetRoot(&Root());
 }
 
 bool TfmMainBase::acSaveExecute()
 {
+    // Every change ends in a save; one the undo steps did not make would be lost by undoing them.
+    if (!FCommandSaving)
+        FItemCommands->ClearHistory();
     if (Root().FileName.isEmpty())
         return SaveAsDialog();
     return FDocument->Save();
@@ -676,6 +684,7 @@ void TfmMainBase::UpdateActions()
     acEditFilter->setEnabled(state.EditFilter);
     acEnableFilter->setEnabled(state.EnableFilter);
     acEnableFilter->setChecked(state.FilterActive);
+    UpdateItemActions();
     RefreshStatus();
     ShowDetails();
 }
@@ -849,9 +858,10 @@ void TfmMainBase::ListEnter()
     TFolderTree& folders = Folders();
     if (folders.List.FirstSelectedRow() < 0)
         return;
-    // Editing comes with the edit dialogs; opening in the tree is always there.
     if (folders.ListKind() == lkFolders || EnterAction() == 1)
         folders.OpenFocusedInTree();
+    else
+        acEditItemExecute();
 }
 
 void TfmMainBase::ListTypeAhead(const QString& text)

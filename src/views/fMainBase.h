@@ -23,6 +23,8 @@ class TfmDetails;
 struct TTreeNode;
 class TdmGlobal;
 class TCollectionDocument;
+class TItemCommands;
+class TDataItem;
 class TSettingsStore;
 
 class TfmMainBase : public QMainWindow {
@@ -56,6 +58,15 @@ public:
     // Raises the window, restored when it was minimised (a second start asks for this).
     void BringToFront();
 
+    // The commands on whole items, each ending in a save and a rebuild, and their undo.
+    void acAddItemExecute();
+    void acEditItemExecute();
+    void acDuplicateItemExecute();
+    void acRemoveItemExecute();
+    void acUndoExecute();
+    void acRedoExecute();
+    TItemCommands& ItemCommands() const { return *FItemCommands; }
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -71,6 +82,9 @@ protected:
     virtual bool HasDetailsView() const { return true; }
     // What Enter or a double click on an item row does: 0 edit, 1 open it in the tree.
     virtual int EnterAction() const { return 1; }
+    // Runs the item dialog on `item` (`editing` false while adding), opening the section at
+    // `sectionRow` when there is one; true when it was accepted.
+    virtual bool EditItemDialog(TDataItem& item, bool editing, int sectionRow) = 0;
     // The setting that keeps the preset; empty when a layer keeps presets its own way.
     // Items dragged from the tree or the list were dropped on a node: on a folder they take its
     // values; when that changed anything the collection is saved and the tree rebuilt.
@@ -130,6 +144,9 @@ protected:
     QAction *acNew, *acOpen, *acSave, *acSaveAs, *acRestoreBackup, *acExit;
     QAction *acSelectAll, *acShowEmptyFolders, *acNoFolders, *acListView, *acIconView, *acRefresh, *acUp;
     QAction *acEditFilter, *acEnableFilter;
+    QAction *acAddItem, *acEditItem, *acDuplicateItem, *acRemoveItem, *acUndo, *acRedo;
+    QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
+        *acRemoveItemFromTree;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate;
     QList<QAction*> FShowBarActions;
@@ -140,6 +157,13 @@ protected:
 
 private:
     void CreateActions();
+    // The item commands: actions in the Edit menu and toolbar and in the context menus.
+    void InstallItemCommands();
+    // The item the edit commands act on: the current main item, or the book of a current section.
+    TDataItem* CommandItem() const;
+    // Ends an item command that changed the collection: save, rebuild, select `item`.
+    void FinishItemCommand(bool changed, TDataItem* item);
+    void UpdateItemActions();
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();
@@ -178,6 +202,9 @@ private:
 
     std::unique_ptr<TCollectionDocument> FDocument;
     std::unique_ptr<TFolderTree> FFolders;
+    std::unique_ptr<TItemCommands> FItemCommands;
+    // Set while an item command saves: any other save is a change the undo steps do not know of.
+    bool FCommandSaving = false;
     QByteArray FDefaultToolbarState;
     bool FShown = false;
     bool FClosed = false;

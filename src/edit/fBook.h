@@ -1,0 +1,77 @@
+#pragma once
+// The book dialog: every value of a book on its pages (Main, Details, Personal, Credits, Contents,
+// Original, Plot, Notes, Covers). The main window runs it on a new book or on a copy of the book it
+// edits; nothing reaches the collection before OK.
+
+#include "edit/fDataItemBase.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TBlankSpinBox;
+class TBook;
+class TEntryCheckList;
+class TIssueNrBox;
+class TLookupCombo;
+class TSectionFields;
+class TfrPictureField;
+class TfrmPartialDate;
+
+class TfmBook : public TfmBookItemBase {
+    Q_OBJECT
+
+public:
+    TfmBook(QWidget* owner, TRootItem& root);
+    ~TfmBook() override;
+
+    // Runs the dialog on `book` (`editing` false while adding), on its "Contents" page with the section
+    // at `sectionRow` selected when there is one; true when it was accepted.
+    static bool Execute(QWidget* owner, TRootItem& root, TDataItem& book, bool editing, int sectionRow = -1);
+
+    // The section row the dialog opens on; -1 opens the "Main" page.
+    int OpenSectionRow = -1;
+
+    TSectionFields& Fields() const { return *FFields; }
+    void edISBNExit();
+
+    TLookupCombo *cbSeries, *cbFormat, *cbPublisher;
+    QCheckBox *ckInCollection, *ckRare, *ckReadIt, *ckFirstEdition, *ckShowStretched;
+    TEntryCheckList *clGenre, *clExtras;
+    QSpinBox* edIndex;
+    QLineEdit *edLCCN, *edISBN;
+    QLabel* laIsbnHint;
+    TfrmPartialDate *frPublicationDate, *frPurchaseDate, *frReadingDate;
+    TLookupCombo *cbCountry, *cbLanguage, *cbPrintedBy, *cbEdition, *cbVolume, *cbPaperType;
+    QSpinBox *sePrinting, *seDimHeight, *seDimWidth;
+    TIssueNrBox* seIssueNr;
+    QLineEdit* edDewey;
+    TLookupCombo *cbOwner, *cbCondition, *cbLocation, *cbStore;
+    QLineEdit *edURL, *edDedication, *edPurchasePrice, *edCurrentPrice, *edCoverPrice;
+    TfrPictureField *frFrontCover, *frBackCover;
+
+protected:
+    void SetFieldCaptions() override;
+    void FillLookups() override;
+    void LoadControls(TDataItem& item) override;
+    void SaveControls(TDataItem& item, TEntryResolver& resolver) override;
+    void UpdateCaption() override;
+    QStringList Problems() const override;
+    void Committed(TDataItem& item) override;
+    void EndCellEdits() override;
+    std::unique_ptr<TfmSectionItemBase> CreateSectionDialog() override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void BuildMainPage();
+    void BuildDetailsPage();
+    void BuildPersonalPage();
+    void BuildOtherPages();
+    void ShowIsbnHint();
+    // The combo boxes of single pick-list values with their fields.
+    QList<std::pair<TLookupCombo*, int>> EntryCombos() const;
+    QList<std::pair<QLineEdit*, int>> AmountEdits() const;
+
+    TSectionFields* FFields;
+};
