@@ -74,10 +74,15 @@ int ExecModal(QDialog& form)
     if (ModalHook())
         QTimer::singleShot(0, &form, [&form] {
             ModalHook()(form);
+            // A dialog may refuse to be cancelled (it asks first); a test hook's end closes it anyway.
             if (form.isVisible())
                 form.reject();
+            if (form.isVisible())
+                form.done(QDialog::Rejected);
         });
-    const int result = form.exec() == QDialog::Accepted ? mrOK : mrCancel;
+    // Dialogs with more endings than OK and Cancel (Previous, Next) answer their own results.
+    const int code = form.exec();
+    const int result = code == QDialog::Rejected ? int(mrCancel) : code;
     SavePlacement(&form);
     return result;
 }

@@ -331,12 +331,9 @@ void TfmBook::LoadControls(TDataItem& item)
     frBackCover->SetFileName(book.BackCover);
     LoadSections(book, OpenSectionRow);
     ShowIsbnHint();
-    if (OpenSectionRow >= 0) {
+    if (OpenSectionRow >= 0)
         pcMain->setCurrentWidget(tsSections);
-        lvSections->setFocus();
-    } else {
-        FFields->edTitle->setFocus();
-    }
+    FocusOnShow = OpenSectionRow >= 0 ? static_cast<QWidget*>(lvSections) : FFields->edTitle;
 }
 
 void TfmBook::SaveControls(TDataItem& item, TEntryResolver& resolver)

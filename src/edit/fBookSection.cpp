@@ -96,7 +96,7 @@ void TfmBookSection::LoadControls(TDataItem& item)
     auto& section = static_cast<TBookSection&>(item);
     FFields->Load(section);
     edStartPage->setValue(section.StartPage);
-    FFields->edTitle->setFocus();
+    FocusOnShow = FFields->edTitle;
 }
 
 void TfmBookSection::SaveControls(TDataItem& item, TEntryResolver& resolver)

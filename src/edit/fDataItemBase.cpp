@@ -112,6 +112,13 @@ int TfmDataItemBase::Run(TDataItem& item, int mode)
     return result == QDialog::Rejected ? int(mrCancel) : result;
 }
 
+void TfmDataItemBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FocusOnShow)
+        FocusOnShow->setFocus();
+}
+
 void TfmDataItemBase::UpdateCaption()
 {
     setWindowTitle(FMode == 1 ? QStringLiteral("Edit Item") : QStringLiteral("Add Item"));

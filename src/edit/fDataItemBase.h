@@ -85,7 +85,11 @@ protected:
     void CommitControls();
     std::function<void(TDataItem&, TEntryResolver&)> Writer();
 
+    void showEvent(QShowEvent* event) override;
+
     QVBoxLayout* FRightButtons;
+    // The control that has the focus when the dialog appears.
+    QWidget* FocusOnShow = nullptr;
 
 private:
     TRootItem& FRoot;

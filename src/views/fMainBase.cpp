@@ -635,8 +635,10 @@ void TfmMainBase::ReleaseCollection()
 bool TfmMainBase::acSaveExecute()
 {
     // Every change ends in a save; one the undo steps did not make would be lost by undoing them.
-    if (!FCommandSaving)
+    if (!FCommandSaving) {
         FItemCommands->ClearHistory();
+        UpdateItemActions();
+    }
     if (Root().FileName.isEmpty())
         return SaveAsDialog();
     return FDocument->Save();

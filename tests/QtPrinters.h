@@ -1,0 +1,7 @@
+#pragma once
+// How GoogleTest prints Qt values in its failure messages.
+
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
