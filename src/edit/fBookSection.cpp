@@ -95,6 +95,7 @@ void TfmBookSection::LoadControls(TDataItem& item)
 {
     auto& section = static_cast<TBookSection&>(item);
     FFields->Load(section);
+    FFields->ShowInherited(section.Item());
     edStartPage->setValue(section.StartPage);
     FocusOnShow = FFields->edTitle;
 }

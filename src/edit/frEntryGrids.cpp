@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -94,6 +95,26 @@ void TEntryGridBase::keyPressEvent(QKeyEvent* event)
     default:
         QTableWidget::keyPressEvent(event);
     }
+}
+
+void TEntryGridBase::SetPlaceholder(const QString& text)
+{
+    FPlaceholder = text;
+    viewport()->update();
+}
+
+void TEntryGridBase::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    if (FPlaceholder.isEmpty() || state() == QAbstractItemView::EditingState)
+        return;
+    for (int row = 0; row < rowCount(); ++row)
+        if (!RowEmpty(row))
+            return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect cell = visualRect(model()->index(0, NameColumn()));
+    painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, FPlaceholder);
 }
 
 TNameRow TEntryGridBase::NameAt(int row) const

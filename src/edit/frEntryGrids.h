@@ -31,14 +31,20 @@ public:
     void EndEdit();
     // Runs when Insert is pressed (the credits grid offers its roles first).
     std::function<void()> OnInsert;
+    // Grey text shown while every row is empty (what the field inherits).
+    void SetPlaceholder(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // The row's name as the cell holds it.
     TNameRow NameAt(int row) const;
     void SetNameAt(int row, const TNameRow& name);
     bool RowEmpty(int row) const;
     int AppendRow();
+
+private:
+    QString FPlaceholder;
 };
 
 class TPersonGrid : public TEntryGridBase {

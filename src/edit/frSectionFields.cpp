@@ -173,6 +173,23 @@ void TSectionFields::Save(TBookSection& section, TEntryResolver& resolver)
     SaveNameRows(sgCharacters->Rows(), section.Characters, *FRoot.LookupListForFieldID(bfCharacter), resolver);
 }
 
+void TSectionFields::ShowInherited(TDataItem* item)
+{
+    auto inherited = [&](int fieldID) {
+        const TDataField* field = FRoot.FieldByID(fieldID);
+        return item && field && field->Inherit ? item->GetValueAsString(field) : QString();
+    };
+    for (auto [edit, field] : {std::pair{edOrigTitle, int(bfOriginalTitle)}, {edOrigSubtitle, bfOriginalSubtitle},
+                               {edUserText1, bfUserText1}, {edUserText2, bfUserText2}})
+        edit->setPlaceholderText(inherited(field));
+    for (auto [combo, field] : {std::pair{cbOrigPublisher, int(bfOriginalPublisher)},
+                                {cbOrigCountry, bfOriginalCountry}, {cbOrigLanguage, bfOriginalLanguage},
+                                {cbUserLookup1, bfUserLookup1}, {cbUserLookup2, bfUserLookup2}})
+        combo->lineEdit()->setPlaceholderText(inherited(field));
+    sgAuthors->SetPlaceholder(inherited(bfAuthor));
+    sgCharacters->SetPlaceholder(inherited(bfCharacter));
+}
+
 QStringList TSectionFields::Problems() const
 {
     QStringList problems;

@@ -17,6 +17,7 @@ class QSpinBox;
 class QToolButton;
 class QWidget;
 class TBookSection;
+class TDataItem;
 class TCreditGrid;
 class TDialogChoices;
 class TEntryResolver;
@@ -39,6 +40,9 @@ public:
     void Load(TBookSection& section);
     void Save(TBookSection& section, TEntryResolver& resolver);
     QStringList Problems() const;
+    // Shows in grey, in every empty control, what the section takes from `item` (its book) while it
+    // has no value of its own; nothing for a book's main section.
+    void ShowInherited(TDataItem* item);
     void EndCellEdits();
 
     // The rating group: a track bar from 1 to 10 and "Not Rated".

@@ -308,3 +308,28 @@ TEST_F(BookDialogTest, ABookEnteredByKeysOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookDialogTest, TheSectionDialogShowsWhatASectionInheritsInGrey)
+{
+    TBook* book = NewBook("Anthology");
+    book->Main().UserText1 = "Signed";
+    book->Main().Credits.AddCredit(bfAuthor, Root->List("Author")->FindOrAdd("Ann Editor"));
+    auto* story = static_cast<TSection*>(book->Sections->NewItem());
+    story->UserText2 = "Own text";
+    TDialogChoices choices;
+    TfmBookSection form(nullptr, *Root, choices);
+    SetModalHook([&](QDialog&) {
+        EXPECT_EQ(form.Fields().edUserText1->placeholderText(), "Signed");
+        EXPECT_EQ(form.Fields().edUserText1->text(), "");
+        EXPECT_EQ(form.Fields().edUserText2->text(), "Own text");
+        EXPECT_EQ(form.Fields().edTitle->placeholderText(), "") << "titles are never inherited";
+        EXPECT_EQ(form.windowTitle(), "Edit Story/Article/Chapter: ");
+        Click(form, "btOK");
+    });
+    EXPECT_EQ(form.RunSection(*story, 1, false, false), mrCancel) << "nothing changed";
+    EXPECT_EQ(story->UserText1, "") << "an inherited value is not copied into the section";
+}
+
+}  // namespace
