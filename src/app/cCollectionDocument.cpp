@@ -23,8 +23,10 @@ TLoadResult TCollectionDocument::Load(const QString& fileName)
 
 void TCollectionDocument::Remember(const QString& fileName)
 {
-    FPrefs.CurrentDatabase = fileName;
-    FPrefs.DataFolder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    // A name relative to the folder the program was started from means nothing at the next start.
+    const QFileInfo file(fileName);
+    FPrefs.CurrentDatabase = file.absoluteFilePath();
+    FPrefs.DataFolder = file.absolutePath() + QLatin1Char('/');
 }
 
 TLoadResult TCollectionDocument::OpenStart(const QString& startFile)

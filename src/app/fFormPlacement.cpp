@@ -68,16 +68,21 @@ TModalHook& ModalHook()
 
 }  // namespace
 
-int ExecModal(QDialog& form)
+int RunModal(QDialog& form)
 {
-    RestorePlacement(&form);
     if (ModalHook())
         QTimer::singleShot(0, &form, [&form] {
             ModalHook()(form);
             if (form.isVisible())
                 form.reject();
         });
-    const int result = form.exec() == QDialog::Accepted ? mrOK : mrCancel;
+    return form.exec();
+}
+
+int ExecModal(QDialog& form)
+{
+    RestorePlacement(&form);
+    const int result = RunModal(form) == QDialog::Accepted ? mrOK : mrCancel;
     SavePlacement(&form);
     return result;
 }

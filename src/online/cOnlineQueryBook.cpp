@@ -371,7 +371,7 @@ QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
     lastRequest.start();
     const QString agent =
         QStringLiteral("Tomekeep/%1 (%2)")
-            .arg(VersionText(), Setting(QStringLiteral("Contact"), QStringLiteral("books@quorvane.com")));
+            .arg(VersionText(), Setting(QStringLiteral("Contact"), ProductMailAddress()));
     return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 

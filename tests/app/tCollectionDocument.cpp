@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class CollectionDocument : public ::testing::Test {
@@ -125,6 +127,46 @@ TEST_F(CollectionDocument, SavingUnderANameRemembersIt)
     document->New();
     EXPECT_TRUE(document->Root().Items->IsEmpty());
     EXPECT_TRUE(document->Root().FileName.isEmpty());
+}
+
+TEST_F(CollectionDocument, ARelativeNameIsRememberedAsTheFileItNames)
+{
+    // "make run" starts the program with "Data/demo.tmk" from the program folder; the next start may
+    // come from anywhere.
+    QDir(Dir.path()).mkpath("Data");
+    const QString demo = MakeFile("Data/demo.tmk", 2);
+    const QString previous = QDir::currentPath();
+    const struct {
+        const char* Way;
+        std::function<bool(TCollectionDocument&)> Name;
+    } cases[] = {
+        {"start", [](TCollectionDocument& d) { return d.OpenStart("Data/demo.tmk").Usable(); }},
+        {"open", [](TCollectionDocument& d) { return d.Open("Data/demo.tmk").Usable(); }},
+        {"save as", [](TCollectionDocument& d) { return d.SaveAs("Data/copy.tmk"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Way);
+        QDir::setCurrent(Dir.path());
+        Prefs.CurrentDatabase.clear();
+        auto document = NewDocument();
+        ASSERT_TRUE(c.Name(*document));
+        EXPECT_TRUE(QFileInfo(Prefs.CurrentDatabase).isAbsolute()) << qPrintable(Prefs.CurrentDatabase);
+        EXPECT_EQ(Prefs.DataFolder, Dir.filePath("Data") + "/");
+
+        QDir::setCurrent(QDir::tempPath());
+        auto next = NewDocument();
+        EXPECT_TRUE(next->OpenStart(QString()).Usable());
+        EXPECT_FALSE(Prefs.CurrentDatabase.isEmpty());
+    }
+    QDir::setCurrent(Dir.path());
+    auto document = NewDocument();
+    ASSERT_TRUE(document->OpenStart("Data/demo.tmk").Usable());
+    document->Root().Items->NewItem();
+    EXPECT_EQ(document->PrepareLeave(true), TCollectionDocument::TLeave::Free);
+    QDir::setCurrent(previous);
+    auto reread = NewDocument();
+    ASSERT_TRUE(reread->Open(demo).Usable());
+    EXPECT_EQ(reread->Root().Items->Count(), 2) << "the demo opened by its name is never saved";
 }
 
 TEST_F(CollectionDocument, LeavingSavesOrSaysWhatToAsk)

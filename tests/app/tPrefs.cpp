@@ -1,6 +1,7 @@
 #include "app/cBookPrefs.h"
 #include "app/cFormPlacement.h"
 #include "app/cGatherixPrefs.h"
+#include "app/cGlobal.h"
 #include "app/cProxySettings.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookDataBase.h"
@@ -215,7 +216,7 @@ TEST_F(PrefsTest, EveryPreferenceIsStoredWithItsTypeAndReadBack)
         {"Settings", "ConfirmItemCancel", TValueType::String, "0"},
         {"Settings", "ShowInCollectionIndicator", TValueType::String, "0"},
         {"Settings", "Lookup Hint Shown", TValueType::String, "1"},
-        {"Version info", "Version", TValueType::String, "0.1.0"},
+        {"Version info", "Version", TValueType::String, VersionText()},  // "0.1" for 0.1.0
         {"Settings", "LastUpdateCheck", TValueType::Binary, DoubleBytes(45000.75)},
         {"Settings", "NrDaysBetweenUpdateChecks", TValueType::Integer, -1},
         {"XSL", "Current XSL Details Template", TValueType::String, "/templates/mine.xsl"},
