@@ -1,7 +1,7 @@
 #include "app/cGatherixPrefs.h"
 
-#include "app/cGlobal.h"
 #include "app/cBookPrefs.h"
+#include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
 #include "model/cModelOptions.h"
 #include "platform/SettingsStore.h"

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // The version texts of a version number: "major.minor.release" ("major.minor" when release is 0) and the
 // build as a decimal number.
 struct TVersionTexts {

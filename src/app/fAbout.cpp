@@ -48,16 +48,15 @@ TfmAbout::TfmAbout(QWidget* owner) : QDialog(owner)
     aboutLayout->addWidget(build);
     aboutLayout->addWidget(
         Link(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(ProductMailAddress().toHtmlEscaped())));
-    aboutLayout->addWidget(Link(QStringLiteral("<a href=\"%1\">%2</a>")
-                                    .arg(ProductWebAddress().toHtmlEscaped(),
-                                         QUrl(ProductWebAddress()).host().toHtmlEscaped())));
+    aboutLayout->addWidget(Link(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(ProductWebAddress().toHtmlEscaped(), QUrl(ProductWebAddress()).host().toHtmlEscaped())));
 
     auto* products = new QWidget;
     auto* productsLayout = new QVBoxLayout(products);
     productsLayout->addWidget(new QLabel(QStringLiteral("Catalogue programs for collectors:")));
-    productsLayout->addWidget(
-        Link(QStringLiteral("<a href=\"%1\">Tomekeep</a>, for your books")
-                 .arg(MakerWebPage(QStringLiteral("book/")).toHtmlEscaped())));
+    productsLayout->addWidget(Link(QStringLiteral("<a href=\"%1\">Tomekeep</a>, for your books")
+                                       .arg(MakerWebPage(QStringLiteral("book/")).toHtmlEscaped())));
     productsLayout->addStretch();
 
     auto* pages = new QTabWidget;

@@ -369,9 +369,8 @@ QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
         loop.exec();
     }
     lastRequest.start();
-    const QString agent =
-        QStringLiteral("Tomekeep/%1 (%2)")
-            .arg(VersionText(), Setting(QStringLiteral("Contact"), ProductMailAddress()));
+    const QString agent = QStringLiteral("Tomekeep/%1 (%2)")
+                              .arg(VersionText(), Setting(QStringLiteral("Contact"), ProductMailAddress()));
     return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 

@@ -306,7 +306,8 @@ void TfmMainBase::CreateViews()
         auto* label = new QLabel;
         label->setObjectName(QLatin1String(name));
         label->setMinimumWidth(60);
-        statusBar()->addWidget(label, stretch);
+        // Permanent: a command's hint shown while the mouse rests on it must not blank the panes.
+        statusBar()->addPermanentWidget(label, stretch);
         return label;
     };
     pnCount = pane("pnCount", 0);

@@ -336,20 +336,22 @@ TEST_F(MainWindowTest, HeaderClicksSortAndTypingSearches)
     auto arrow = [&](int column) {
         return list->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
     };
-    click(0);
+    // A fresh start lists by title, and typing finds a book before any header was clicked.
     EXPECT_EQ(title(0), "Title A");
     const QIcon ascending = arrow(0);
     EXPECT_FALSE(ascending.isNull());
     EXPECT_TRUE(arrow(1).isNull());
-    click(0);
-    EXPECT_EQ(title(0), "Title C");
-    EXPECT_FALSE(arrow(0).isNull());
-    EXPECT_NE(arrow(0).cacheKey(), ascending.cacheKey());
-
     list->setFocus();
     Type(list, "title b");
     EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "title b");
     EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 1);
+
+    click(0);
+    EXPECT_EQ(title(0), "Title C");
+    EXPECT_FALSE(arrow(0).isNull());
+    EXPECT_NE(arrow(0).cacheKey(), ascending.cacheKey());
+    click(0);
+    EXPECT_EQ(title(0), "Title A");
 
     click(1);
     EXPECT_TRUE(arrow(0).isNull());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,14 +61,14 @@ TEST(Questions, ReturnTakesTheSafeAnswer)
          [&] {
              const QString kept = picture("Images/cover.png", qRgb(1, 2, 3));
              const QByteArray before = Bytes(kept);
-             const auto copied = CopyCoverToFolder(picture("Drop/cover.png", qRgb(200, 0, 0)),
-                                                   dir.filePath("Images"));
+             const auto copied =
+                 CopyCoverToFolder(picture("Drop/cover.png", qRgb(200, 0, 0)), dir.filePath("Images"));
              return copied && *copied != kept && Bytes(kept) == before;
          }},
         {"a link to a local document", QMessageBox::No,
          [&] {
              QFile(dir.filePath("notes.pdf")).open(QIODevice::WriteOnly);
-             TfmDetails panel(QString());
+             TfmDetails panel{QString()};
              bool opened = false;
              panel.SetUrlOpener([&](const QUrl&) { opened = true; });
              panel.OpenLink(QUrl::fromLocalFile(dir.filePath("notes.pdf")));
@@ -75,7 +76,8 @@ TEST(Questions, ReturnTakesTheSafeAnswer)
          }},
         {"a newer version at start", QMessageBox::No,
          [&] {
-             Prefs().Settings().WriteString("Update", "VersionInfoURL", server.BaseURL() + "/versioninfo.txt");
+             Prefs().Settings().WriteString("Update", "VersionInfoURL",
+                                            server.BaseURL() + "/versioninfo.txt");
              TInternetConnection connection;
              bool shown = false;
              RunStartUpdateCheck(connection, [&](const QStringList&, int) { shown = true; });
