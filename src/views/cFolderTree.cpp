@@ -243,13 +243,13 @@ void TFolderTree::RebuildTree()
 bool TFolderTree::ExpandNode(TTreeNode* node)
 {
     if (!CanHaveChildren(node)) {
-        node->HasChildren = false;
+        Tree.SetHasChildren(node, false);
         return false;
     }
     if (node->Children.empty()) {
         TDataRefList children;
         if (!FillChildren(node, children)) {
-            node->HasChildren = false;
+            Tree.SetHasChildren(node, false);
             return false;
         }
         AddTreeChildren(node, children);

@@ -93,6 +93,9 @@ QAction* TfmMainBase::NewAction(const QString& name, const QString& caption, con
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
+    // Keys work where the window's own widgets have the focus, not in the windows it owns (F5 is
+    // also "Size Window To Picture" in the full-size image window).
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (!hint.isEmpty()) {
         action->setToolTip(hint);
         action->setStatusTip(hint);

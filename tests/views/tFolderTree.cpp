@@ -9,6 +9,7 @@
 #include "ModelChecks.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,15 @@ TEST_F(FolderTreeTest, EmptyFoldersAppearOnlyWhenAsked)
     Folders->ShowEmptyFolders = true;
     Folders->ResetView();
     EXPECT_EQ(Captions(Folders->RootNode), (QStringList{"[None]", "Adams", "Brown", "Unused"}));
+
+    // Opening a folder that turns out empty takes its expand mark away, in the views too.
+    TTreeNode* unused = Child(Folders->RootNode, "Unused");
+    const QModelIndex index = Folders->Tree.IndexOf(unused);
+    ASSERT_TRUE(Folders->Tree.hasChildren(index));
+    QSignalSpy told(&Folders->Tree, &QAbstractItemModel::layoutChanged);
+    EXPECT_FALSE(Folders->ExpandNode(unused));
+    EXPECT_FALSE(Folders->Tree.hasChildren(index));
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(FolderTreeTest, FoldersListTheItemsOfTheirPath)

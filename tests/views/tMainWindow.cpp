@@ -11,7 +11,9 @@
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
+#include "views/fDetails.h"
 #include "views/fFolderTreeView.h"
+#include "views/fFullSizeImage.h"
 #include "views/fMain.h"
 
 #include "ModelChecks.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDrag>
@@ -34,12 +37,14 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* out);
@@ -515,6 +520,58 @@ TEST_F(MainWindowTest, ClosingDuringTheUpdateCheckStopsItWithoutAQuestion)
     Prefs().Settings().EraseSection("Update");
 }
 
+// Receives the documents the help commands open, so that no browser starts.
+class TUrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+TEST_F(MainWindowTest, EveryShortcutRunsItsOwnCommandInItsWindow)
+{
+    TUrlSink sink;
+    QDesktopServices::setUrlHandler("file", &sink, "Open");
+    auto form = Open(MakeFile("books.tmk"));
+    auto* image = Find<TfmDetails>(*form, "pnDetails")->FullSizeImage();
+
+    // Presses each shortcut of the commands made for `window` with `window` active: exactly that
+    // command runs (a clash with another window's command runs none and says so).
+    auto walk = [](QWidget* window, const std::function<void()>& prepare) {
+        int walked = 0;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            auto* owner = qobject_cast<QWidget*>(action->parent());
+            if (!owner || owner->window() != window || !action->isEnabled())
+                continue;
+            for (const QKeySequence& key : action->shortcuts()) {
+                prepare();
+                QApplication::setActiveWindow(window);
+                int runs = 0;
+                const auto counting = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+                QTest::keySequence(window, key);
+                QObject::disconnect(counting);
+                EXPECT_EQ(runs, 1) << qPrintable(window->objectName()) << " "
+                                   << qPrintable(action->objectName()) << " " << qPrintable(key.toString());
+                ++walked;
+            }
+        }
+        return walked;
+    };
+    EXPECT_GE(walk(form.get(), [&] { form->show(); }), 3);
+    EXPECT_GE(walk(image, [&] { image->show(); }), 3);
+    image->close();
+    int inFilter = 0;
+    SetModalHook([&](QDialog& dialog) {
+        inFilter = walk(&dialog, [&dialog] { dialog.show(); });
+        dialog.reject();
+    });
+    Find<QAction>(*form, "acEditFilter")->trigger();
+    SetModalHook({});
+    EXPECT_GE(inFilter, 0);
+    QDesktopServices::unsetUrlHandler("file");
+}
+
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
 {
     const QString name = QStringLiteral("Tomekeep test %1").arg(QCoreApplication::applicationPid());
@@ -568,3 +625,5 @@ TEST_F(MainWindowTest, WhatTheModelThrowsDuringAnEventIsShown)
 }
 
 }  // namespace
+
+#include "tMainWindow.moc"
