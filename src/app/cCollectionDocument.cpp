@@ -126,3 +126,16 @@ TCollectionDocument::TLeave TCollectionDocument::PrepareLeave(bool evenEmpty)
 }
 
 QString TCollectionDocument::Folder() const { return FPrefs.DataFolder; }
+
+bool TCollectionDocument::RepairThumbnails()
+{
+    if (const QString missing = FPrefs.UnreachableImageFolder(); !missing.isEmpty()) {
+        Messenger().ShowError(
+            QStringLiteral("The image folder %1 cannot be found; the thumbnails were not repaired.")
+                .arg(QDir::toNativeSeparators(missing)));
+        return false;
+    }
+    TBusyCursor busy;
+    FRoot->ReloadThumbnails();
+    return true;
+}

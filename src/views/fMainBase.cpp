@@ -383,7 +383,8 @@ void TfmMainBase::CreateMenus()
 void TfmMainBase::CreateToolbars()
 {
     setContextMenuPolicy(Qt::NoContextMenu);
-    auto toolbar = [this](const char* name, const QString& title, const QString& caption) {
+    auto toolbar = [this](const char* name, const char* showName, const QString& title,
+                          const QString& caption) {
         auto* bar = addToolBar(title);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(22, 22));
@@ -392,14 +393,14 @@ void TfmMainBase::CreateToolbars()
                 [this, bar](const QPoint& position) { pmToolbar->popup(bar->mapToGlobal(position)); });
         QAction* show = bar->toggleViewAction();
         show->setText(caption);
-        show->setObjectName(QStringLiteral("acShow") + QLatin1String(name).mid(2) + QStringLiteral("Bar"));
+        show->setObjectName(QLatin1String(showName));
         FShowBarActions << show;
         return bar;
     };
-    tbFile = toolbar("tbFile", QStringLiteral("File"), QStringLiteral("&File"));
+    tbFile = toolbar("tbFile", "acShowFileBar", QStringLiteral("File"), QStringLiteral("&File"));
     tbFile->addActions({acNew, acOpen, acSave});
-    tbEdit = toolbar("tbEdit", QStringLiteral("Edit"), QStringLiteral("&Edit"));
-    tbView = toolbar("tbView", QStringLiteral("View"), QStringLiteral("&View"));
+    tbEdit = toolbar("tbEdit", "acShowEditBar", QStringLiteral("Edit"), QStringLiteral("&Edit"));
+    tbView = toolbar("tbView", "acShowViewBar", QStringLiteral("View"), QStringLiteral("&View"));
     tbView->addAction(acNoFolders);
     btFolders = new QToolButton;
     btFolders->setObjectName(QStringLiteral("btFolders"));
@@ -412,15 +413,14 @@ void TfmMainBase::CreateToolbars()
     tbView->addActions({acUp, acRefresh});
     tbView->addSeparator();
     tbView->addActions({acListView, acIconView});
-    tbSearch = toolbar("tbSearch", QStringLiteral("Search"), QStringLiteral("&Search"));
+    tbSearch = toolbar("tbSearch", "acShowSearchBar", QStringLiteral("Search"), QStringLiteral("&Search"));
     tbSearch->addActions({acEditFilter, acEnableFilter});
-    tbLoans = toolbar("tbLoans", QStringLiteral("Loans"), QStringLiteral("&Loans"));
-    tbLogo = toolbar("tbLogo", QStringLiteral("Logo"), QStringLiteral("&Logo"));
+    tbLoans = toolbar("tbLoans", "acShowLoanBar", QStringLiteral("Loans"), QStringLiteral("&Loans"));
+    tbLogo = toolbar("tbLogo", "acShowLogo", QStringLiteral("Logo"), QStringLiteral("&Logo"));
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tbLogo->addWidget(spacer);
     tbLogo->addAction(acAbout);
-    FShowBarActions.last()->setObjectName(QStringLiteral("acShowLogo"));
     pmToolbar->addActions(FShowBarActions);
     pmToolbar->addSeparator();
     pmToolbar->addAction(acResetToolbar);

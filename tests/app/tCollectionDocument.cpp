@@ -4,12 +4,14 @@
 #include "app/cBackups.h"
 #include "app/cBookPrefs.h"
 #include "app/cCollectionDocument.h"
+#include "app/cPrefs.h"
 #include "book/cBookData.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,6 +169,41 @@ TEST_F(CollectionDocument, ARelativeNameIsRememberedAsTheFileItNames)
     auto reread = NewDocument();
     ASSERT_TRUE(reread->Open(demo).Usable());
     EXPECT_EQ(reread->Root().Items->Count(), 2) << "the demo opened by its name is never saved";
+}
+
+TEST_F(CollectionDocument, ThumbnailsAreRepairedFromTheCoversUnlessTheImageFolderIsGone)
+{
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(Path("cover.png")));
+    const struct {
+        const char* What;
+        QString StoredImageFolder;
+        bool Repaired;
+    } cases[] = {
+        {"the folder is there", Dir.path() + "/", true},
+        {"the folder's drive is not mounted", Path("unmounted/Images/"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TSettingsStore store(Path("settings.reg"));
+            store.WriteString("Settings", "ImageBaseFolder", c.StoredImageFolder);
+            ASSERT_TRUE(store.Save());
+        }
+        auto prefs = TPrefs::Create<TBookPrefs>(Path("settings.reg"));
+        TCollectionDocument document(TRootItem::New<TBookRoot>(), *prefs);
+        TDataItem* found = document.Root().Items->NewItem();
+        found->SetFrontImage(Path("cover.png"));
+        TDataItem* lost = document.Root().Items->NewItem();
+        lost->SetFrontImage(Path("gone.png"));
+        ASSERT_TRUE(lost->SetThumbnail(cover.scaled(32, 32)));
+        Messages.Reset();
+        EXPECT_EQ(document.RepairThumbnails(), c.Repaired);
+        EXPECT_EQ(found->HasThumbnail(), c.Repaired);
+        EXPECT_EQ(lost->HasThumbnail(), !c.Repaired) << "a thumbnail goes only with its cover";
+        EXPECT_EQ(Messages.Errors.size(), c.Repaired ? 0 : 1);
+    }
 }
 
 TEST_F(CollectionDocument, LeavingSavesOrSaysWhatToAsk)

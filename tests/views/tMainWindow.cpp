@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -570,6 +571,40 @@ TEST_F(MainWindowTest, EveryShortcutRunsItsOwnCommandInItsWindow)
     SetModalHook({});
     EXPECT_GE(inFilter, 0);
     QDesktopServices::unsetUrlHandler("file");
+}
+
+TEST_F(MainWindowTest, CommandsAreFoundByTheirNames)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    for (const char* name : {"acShowFileBar", "acShowEditBar", "acShowViewBar", "acShowSearchBar",
+                             "acShowLoanBar", "acShowLogo", "acRepairThumbnails"})
+        EXPECT_NE(Find<QAction>(*form, name), nullptr) << name;
+    EXPECT_EQ(Find<QAction>(*form, "acRepairThumbnails")->text(), "Repair Thumbnails...");
+}
+
+TEST_F(MainWindowTest, RepairThumbnailsAsksThenRebuildsSavesAndRefreshes)
+{
+    const QString file = MakeFile("books.tmk", 1);
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    ASSERT_TRUE(cover.save(Dir.filePath("cover.png")));
+    for (const TMessageAnswer answer : {TMessageAnswer::No, TMessageAnswer::Yes}) {
+        auto form = Open(file);
+        TDataItem* book = form->Root().Items->Items(0);
+        book->SetFrontImage(Dir.filePath("cover.png"));
+        Messages.Reset();
+        Messages.Answers = {answer};
+        Find<QAction>(*form, "acRepairThumbnails")->trigger();
+        EXPECT_EQ(Messages.Questions, QStringList{"Repair thumbnail images now?"});
+        EXPECT_EQ(book->HasThumbnail(), answer == TMessageAnswer::Yes);
+        auto saved = TRootItem::New<TBookRoot>();
+        ASSERT_TRUE(saved->LoadFromFile(file));
+        EXPECT_EQ(saved->Items->Items(0)->HasThumbnail(), answer == TMessageAnswer::Yes)
+            << "saved after the repair, not before";
+        EXPECT_EQ(form->Folders().CurrentList.Count(), 1);
+        Messages.Answers = {TMessageAnswer::No};
+        form->close();
+    }
 }
 
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
