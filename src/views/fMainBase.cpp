@@ -8,6 +8,7 @@
 #include "app/dGlobal.h"
 #include "app/fAbout.h"
 #include "app/fFormPlacement.h"
+#include "app/fProxySettings.h"
 #include "app/fSplash.h"
 #include "app/fVersionCheck.h"
 #include "model/cData_FieldRefs.h"
@@ -208,6 +209,13 @@ void TfmMainBase::FillInternetMenu()
     affiliateSeparator->setVisible(!affiliate.isEmpty());
     acWebAffiliate->setVisible(!affiliate.isEmpty());
     miInternet->addSeparator();
+    // Until the preferences dialog offers it, the proxy is set here; requests use it from then on.
+    acProxySettings = NewAction("acProxySettings", "&Proxy Settings...", "Proxy Settings", QString());
+    connect(acProxySettings, &QAction::triggered, this, [this] {
+        if (TfmProxySettings::Execute(this, Prefs().Proxy) == mrOK)
+            Prefs().Publish();
+    });
+    miInternet->addAction(acProxySettings);
     acVersionCheck = NewAction("acVersionCheck", "Check for &Update...", QString(), QString());
     connect(acVersionCheck, &QAction::triggered, this, [this] { ShowVersionCheck(this, nullptr, 0); });
     miInternet->addAction(acVersionCheck);

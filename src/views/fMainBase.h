@@ -131,7 +131,7 @@ protected:
     QAction *acSelectAll, *acShowEmptyFolders, *acNoFolders, *acListView, *acIconView, *acRefresh, *acUp;
     QAction *acEditFilter, *acEnableFilter;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
-    QAction *acVersionCheck, *acWebAffiliate;
+    QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;

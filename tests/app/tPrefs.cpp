@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QNetworkProxy>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVariant>
@@ -368,7 +369,7 @@ TEST(ProxySettings, PortAndCredentialsAreOnlyReadWithAServer)
         const char* storedPort;  // nullptr: absent
         QStringList expected;    // server, port, user, password
     } cases[] = {
-        {"", "3128", {"", "", "", ""}},
+        {"", "3128", {"", "8080", "", ""}},  // the dialog offers the default port
         {"proxy.example", nullptr, {"proxy.example", "8080", "me", "pw"}},
         {"proxy.example", "3128", {"proxy.example", "3128", "me", "pw"}},
     };
@@ -386,6 +387,33 @@ TEST(ProxySettings, PortAndCredentialsAreOnlyReadWithAServer)
         TProxySettings proxy;
         proxy.Load(store);
         EXPECT_EQ(QStringList({proxy.Server, proxy.Port, proxy.UserID, proxy.Password}), c.expected);
+    }
+}
+
+TEST(ProxySettings, TheConnectionTestSaysWhetherTheServerAnswers)
+{
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(closed.serverPort());
+    closed.close();
+    const struct {
+        QString Server;
+        QString Port;
+        QString Says;
+    } cases[] = {
+        {"", "8080", "No proxy server is set: requests go out directly."},
+        {"127.0.0.1", QString::number(listening.serverPort()),
+         QStringLiteral("The proxy server 127.0.0.1:%1 answers.").arg(listening.serverPort())},
+        {"127.0.0.1", closedPort, "The proxy server 127.0.0.1:" + closedPort + " cannot be reached: "},
+    };
+    for (const auto& c : cases) {
+        TProxySettings proxy;
+        proxy.Server = c.Server;
+        proxy.Port = c.Port;
+        EXPECT_TRUE(TestProxyConnection(proxy, 3000).startsWith(c.Says))
+            << qPrintable(TestProxyConnection(proxy));
     }
 }
 

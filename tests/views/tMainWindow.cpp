@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -605,6 +606,41 @@ TEST_F(MainWindowTest, RepairThumbnailsAsksThenRebuildsSavesAndRefreshes)
         Messages.Answers = {TMessageAnswer::No};
         form->close();
     }
+}
+
+TEST_F(MainWindowTest, TheProxyDialogChangesTheProxyOnlyOnOK)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    const TProxySettings before = Prefs().Proxy;
+    Prefs().Proxy = TProxySettings();
+    const struct {
+        const char* Button;
+        QString Server;  // the proxy afterwards
+    } cases[] = {{"btCancel", ""}, {"btOK", "127.0.0.1"}};
+    for (const auto& c : cases) {
+        QStringList labels;
+        QString port;
+        SetModalHook([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Proxy Settings");
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    labels << label->text();
+            port = dialog.findChild<QLineEdit*>("edPort")->text();
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("edPassword")->echoMode(), QLineEdit::Password);
+            dialog.findChild<QLineEdit*>("edServer")->setText("127.0.0.1");
+            dialog.findChild<QPushButton*>("btTest")->click();
+            EXPECT_TRUE(dialog.findChild<QLabel*>("laTest")->text().contains("127.0.0.1:8080"));
+            dialog.findChild<QPushButton*>(c.Button)->click();
+        });
+        Find<QAction>(*form, "acProxySettings")->trigger();
+        SetModalHook({});
+        EXPECT_EQ(labels.mid(0, 4), (QStringList{"Proxy Server", "Port", "Username", "Password"}));
+        EXPECT_EQ(port, "8080") << "offered while no server is set";
+        EXPECT_EQ(Prefs().Proxy.Server, c.Server) << c.Button;
+        EXPECT_EQ(HttpClient().GetProxy().hostName(), c.Server) << "requests use it at once";
+    }
+    Prefs().Proxy = before;
+    Prefs().Publish();
 }
 
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
