@@ -17,6 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "views/cFilterBaseNew.h"
 #include "views/cFolderTree.h"
+#include "views/fCollapsibleSplitter.h"
 #include "views/fDetails.h"
 #include "views/fFilterBaseNew.h"
 #include "views/fFolderTreeView.h"
@@ -298,19 +299,21 @@ void TfmMainBase::CreateViews()
     connect(pnDetails, &TfmDetails::CoverDropped, this,
             [this](TDataItem*, bool changed) { DetailsCoverDropped(changed); });
 
-    pnRight = new QSplitter(Qt::Vertical);
+    // The details panel (below the list) and the folder pane (left) close to their size bars and
+    // open again from the button on it.
+    pnRight = new TCollapsibleSplitter(Qt::Vertical, 1);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     pnRight->addWidget(listArea);
     pnRight->addWidget(pnDetails);
     pnRight->setStretchFactor(0, 1);
-    connect(pnRight, &QSplitter::splitterMoved, this, &TfmMainBase::DetailsPanelMoved);
-    connect(pnRight, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
-    pnExplorer = new QSplitter(Qt::Horizontal);
+    pnRight->CollapseButton()->setObjectName(QStringLiteral("btCollapseInfo"));
+    connect(pnRight, &TCollapsibleSplitter::CollapsedChanged, pnDetails, &TfmDetails::SetCollapsed);
+    pnExplorer = new TCollapsibleSplitter(Qt::Horizontal, 0);
     pnExplorer->setObjectName(QStringLiteral("pnExplorer"));
-    connect(pnExplorer, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
     pnExplorer->addWidget(pnTree);
     pnExplorer->addWidget(pnRight);
     pnExplorer->setStretchFactor(1, 1);
+    pnExplorer->CollapseButton()->setObjectName(QStringLiteral("btCollapseTree"));
     setCentralWidget(pnExplorer);
 
     auto pane = [this](const char* name, int stretch) {
@@ -694,8 +697,6 @@ void TfmMainBase::UpdateActions()
 
 void TfmMainBase::ShowDetails() { pnDetails->SetItem(Folders().CurrentItem()); }
 
-void TfmMainBase::DetailsPanelMoved() { pnDetails->SetCollapsed(pnRight->sizes().value(1) == 0); }
-
 void TfmMainBase::DetailsCoverDropped(bool changed)
 {
     if (changed)
@@ -924,37 +925,25 @@ void TfmMainBase::LoadPanels(TSettingsStore& settings)
 {
     // A panel larger than the screen would leave no room for the rest of the window.
     const QSize screen = this->screen()->availableSize();
-    FTreeWidth =
-        settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190, 1, screen.width());
-    const bool treeClosed = settings.ReadBool(PanelSection("pnTree"), QStringLiteral("Closed"), false);
-    pnExplorer->setSizes({treeClosed ? 0 : FTreeWidth, std::max(100, this->width() - FTreeWidth)});
-    FInfoHeight =
-        settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200, 1, screen.height());
-    const bool infoClosed = settings.ReadBool(PanelSection("pnInfo"), QStringLiteral("Closed"), false);
-    pnRight->setSizes({std::max(100, this->height() - FInfoHeight), infoClosed ? 0 : FInfoHeight});
-    DetailsPanelMoved();
-}
-
-void TfmMainBase::NotePanelSizes()
-{
-    // A hidden folder pane (contents view without folders) reports no size; it is not collapsed.
-    if (const int width = pnExplorer->sizes().value(0); width > 0 && !pnTree->isHidden())
-        FTreeWidth = width;
-    if (const int height = pnRight->sizes().value(1); height > 0)
-        FInfoHeight = height;
+    pnExplorer->Place(
+        settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190, 1, screen.width()),
+        settings.ReadBool(PanelSection("pnTree"), QStringLiteral("Closed"), false));
+    pnRight->Place(
+        settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200, 1, screen.height()),
+        settings.ReadBool(PanelSection("pnInfo"), QStringLiteral("Closed"), false));
+    pnDetails->SetCollapsed(pnRight->IsCollapsed());
 }
 
 void TfmMainBase::SavePanels(TSettingsStore& settings)
 {
-    NotePanelSizes();
-    // The list fills the rest of the window and keeps no size of its own.
+    // The list fills the rest of the window and keeps no size of its own; a closed panel keeps the size
+    // it had open. A hidden folder pane (contents view without folders) is not closed: it keeps what it had.
     if (!pnTree->isHidden()) {
-        settings.WriteBool(PanelSection("pnTree"), QStringLiteral("Closed"),
-                           pnExplorer->sizes().value(0) == 0);
-        settings.WriteInteger(PanelSection("pnTree"), QStringLiteral("Width"), FTreeWidth);
+        settings.WriteBool(PanelSection("pnTree"), QStringLiteral("Closed"), pnExplorer->IsCollapsed());
+        settings.WriteInteger(PanelSection("pnTree"), QStringLiteral("Width"), pnExplorer->OpenSize());
     }
-    settings.WriteBool(PanelSection("pnInfo"), QStringLiteral("Closed"), pnRight->sizes().value(1) == 0);
-    settings.WriteInteger(PanelSection("pnInfo"), QStringLiteral("Height"), FInfoHeight);
+    settings.WriteBool(PanelSection("pnInfo"), QStringLiteral("Closed"), pnRight->IsCollapsed());
+    settings.WriteInteger(PanelSection("pnInfo"), QStringLiteral("Height"), pnRight->OpenSize());
 }
 
 void TfmMainBase::LoadToolbars(TSettingsStore& settings)

@@ -13,7 +13,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QSplitter;
+class TCollapsibleSplitter;
 class QToolBar;
 class QToolButton;
 class TFilterFieldRefList;
@@ -101,8 +101,8 @@ protected:
     TQuorvaneListView* lvMain = nullptr;
     TQuorvaneIconView* lvMainIcons = nullptr;
     TfmDetails* pnDetails = nullptr;
-    QSplitter* pnExplorer = nullptr;
-    QSplitter* pnRight = nullptr;
+    TCollapsibleSplitter* pnExplorer = nullptr;
+    TCollapsibleSplitter* pnRight = nullptr;
     QLabel* pnCount = nullptr;
     QLabel* pnSelection = nullptr;
     QLabel* pnSearch = nullptr;
@@ -150,7 +150,6 @@ private:
     void FormClose();
     void LoadPanels(TSettingsStore& settings);
     void SavePanels(TSettingsStore& settings);
-    void NotePanelSizes();
     void LoadToolbars(TSettingsStore& settings);
     void SaveToolbars(TSettingsStore& settings);
     void HideEmptyToolbars();
@@ -163,7 +162,6 @@ private:
     void ListTypeAhead(const QString& text);
     void TreeContextMenu(const QPoint& position);
     void ListSelectionChanged();
-    void DetailsPanelMoved();
     void DetailsCoverDropped(bool changed);
     // Forgets the tree, the list and the details page before the collection is emptied or replaced.
     void ReleaseCollection();
@@ -181,7 +179,4 @@ private:
     QByteArray FDefaultToolbarState;
     bool FShown = false;
     bool FClosed = false;
-    // The panels' last sizes while open; a collapsed panel keeps them for the next start.
-    int FTreeWidth = 190;
-    int FInfoHeight = 200;
 };

@@ -643,6 +643,46 @@ TEST_F(MainWindowTest, TheProxyDialogChangesTheProxyOnlyOnOK)
     Prefs().Publish();
 }
 
+TEST_F(MainWindowTest, ACollapsedPanelComesBackByItsButtonAtItsFormerSize)
+{
+    const struct {
+        const char* Button;
+        const char* Splitter;
+        int Panel;  // the panel's index in its splitter
+        const char* Section;
+        const char* Size;
+    } cases[] = {{"btCollapseInfo", "pnRight", 1, "fmMain\\pnInfo", "Height"},
+                 {"btCollapseTree", "pnExplorer", 0, "fmMain\\pnTree", "Width"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button);
+        auto form = Open(MakeFile("books.tmk"));
+        QApplication::processEvents();
+        auto* splitter = Find<QSplitter>(*form, c.Splitter);
+        auto* button = Find<QToolButton>(*form, c.Button);
+        ASSERT_TRUE(button && button->isVisible());
+        QList<int> sizes = splitter->sizes();
+        sizes[c.Panel] = 150;
+        sizes[1 - c.Panel] += splitter->sizes()[c.Panel] - 150;
+        splitter->setSizes(sizes);
+        emit splitter->splitterMoved(0, 1);
+        button->click();
+        EXPECT_EQ(splitter->sizes()[c.Panel], 0);
+        EXPECT_TRUE(button->isVisible()) << "the way back stays in sight";
+        form->close();
+        EXPECT_TRUE(Prefs().Settings().ReadBool(c.Section, "Closed", false));
+        EXPECT_EQ(Prefs().Settings().ReadInteger(c.Section, c.Size, 0), 150);
+
+        auto again = Open(MakeFile("books.tmk"));
+        QApplication::processEvents();
+        auto* restored = Find<QSplitter>(*again, c.Splitter);
+        EXPECT_EQ(restored->sizes()[c.Panel], 0);
+        Find<QToolButton>(*again, c.Button)->click();
+        EXPECT_EQ(restored->sizes()[c.Panel], 150);
+        again->close();
+        Prefs().Settings().EraseSection(c.Section);
+    }
+}
+
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
 {
     const QString name = QStringLiteral("Tomekeep test %1").arg(QCoreApplication::applicationPid());
