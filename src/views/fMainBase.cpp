@@ -122,7 +122,7 @@ void TfmMainBase::CreateActions()
     acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     acShowEmptyFolders = NewAction("acShowEmptyFolders", "Show &Empty Folders", QString(), QString());
     acShowEmptyFolders->setCheckable(true);
-    acNoFolders = NewAction("acNoFolders", "No Folders", "No Folders", "view-list");
+    acNoFolders = NewAction("acNoFolders", "No Folders", "No Folders", "view-list-bullet");
     acListView = NewAction("acListView", "&Details", "Details", "view-list");
     acIconView = NewAction("acIconView", "&Icons/Thumbnails", "Icons/Thumbnails", "view-grid");
     auto* styles = new QActionGroup(this);
@@ -501,6 +501,11 @@ void TfmMainBase::ConnectModels()
     connect(&folders, &TFolderTree::Changed, this, &TfmMainBase::UpdateActions);
     connect(&folders, &TFolderTree::ItemsChanged, this, &TfmMainBase::acSaveExecute);
     connect(&folders, &TFolderTree::ListShown, this, &TfmMainBase::RefreshStatus);
+    // What was typed to find a row belongs to the list it was typed in.
+    connect(&folders, &TFolderTree::ListShown, this, [this] {
+        FSearchText.clear();
+        pnSearch->clear();
+    });
     connect(&folders.List, &TItemListModel::ScrollToTopRequested, this, [this](int row) {
         CurrentListView()->scrollTo(Folders().List.index(row, 0), QAbstractItemView::PositionAtTop);
     });
@@ -889,8 +894,9 @@ void TfmMainBase::TreeContextMenu(const QPoint& position)
 
 void TfmMainBase::BringToFront()
 {
+    // Restored to what it was before it was minimised: a maximised window stays maximised.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -681,6 +682,33 @@ TEST_F(MainWindowTest, ACollapsedPanelComesBackByItsButtonAtItsFormerSize)
         again->close();
         Prefs().Settings().EraseSection(c.Section);
     }
+}
+
+TEST_F(MainWindowTest, SmallThingsOfTheWindow)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    auto image = [&](const char* name) { return Find<QAction>(*form, name)->icon().pixmap(22).toImage(); };
+    EXPECT_NE(image("acNoFolders"), image("acListView")) << "two commands, two pictures";
+
+    // A hint shown while the mouse rests on a command leaves the four panes in place.
+    QStatusTipEvent hint("Refresh");
+    QApplication::sendEvent(form.get(), &hint);
+    for (const char* pane : {"pnCount", "pnSelection", "pnSearch", "pnFilter"})
+        EXPECT_TRUE(Find<QLabel>(*form, pane)->isVisible()) << pane;
+
+    // The typed text goes with the list it was typed in.
+    auto* list = Find<QTreeView>(*form, "lvMain");
+    list->setFocus();
+    Type(list, "title");
+    EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "title");
+    Find<QAction>(*form, "acRefresh")->trigger();
+    EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "");
+
+    // A second start raises a maximised and minimised window as it was: maximised.
+    form->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    form->BringToFront();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_FALSE(form->isMinimized());
 }
 
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
