@@ -145,7 +145,7 @@ TEST_F(PrefsTest, FirstStartAndTheBuiltInObjectGiveTheDefaults)
                               {"ShowInCollectionIndicator", true},
                               {"LookupHintShown", false},
                               {"Proxy.Server", QString()},
-                              {"Proxy.Port", QString()},
+                              {"Proxy.Port", "8080"},  // offered by the proxy dialog
                               {"Proxy.UserID", QString()},
                               {"Proxy.Password", QString()},
                               {"LastUpdateCheck", 0.0},
