@@ -23,8 +23,10 @@ TLoadResult TCollectionDocument::Load(const QString& fileName)
 
 void TCollectionDocument::Remember(const QString& fileName)
 {
-    FPrefs.CurrentDatabase = fileName;
-    FPrefs.DataFolder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    // A name relative to the folder the program was started from means nothing at the next start.
+    const QFileInfo file(fileName);
+    FPrefs.CurrentDatabase = file.absoluteFilePath();
+    FPrefs.DataFolder = file.absolutePath() + QLatin1Char('/');
 }
 
 TLoadResult TCollectionDocument::OpenStart(const QString& startFile)
@@ -124,3 +126,16 @@ TCollectionDocument::TLeave TCollectionDocument::PrepareLeave(bool evenEmpty)
 }
 
 QString TCollectionDocument::Folder() const { return FPrefs.DataFolder; }
+
+bool TCollectionDocument::RepairThumbnails()
+{
+    if (const QString missing = FPrefs.UnreachableImageFolder(); !missing.isEmpty()) {
+        Messenger().ShowError(
+            QStringLiteral("The image folder %1 cannot be found; the thumbnails were not repaired.")
+                .arg(QDir::toNativeSeparators(missing)));
+        return false;
+    }
+    TBusyCursor busy;
+    FRoot->ReloadThumbnails();
+    return true;
+}

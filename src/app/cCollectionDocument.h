@@ -54,6 +54,9 @@ public:
     TLeave PrepareLeave(bool evenEmpty);
     // Where file dialogs start.
     QString Folder() const;
+    // Rebuilds every book's thumbnail from its front cover; false (and says why) when the image folder
+    // could not be found at start, where every cover would seem missing and lose its thumbnail.
+    bool RepairThumbnails();
 
 signals:
     // The collection is about to be cleared or replaced: views let go of its items.

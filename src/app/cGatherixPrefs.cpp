@@ -1,7 +1,7 @@
 #include "app/cGatherixPrefs.h"
 
-#include "Version.h"
 #include "app/cBookPrefs.h"
+#include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
 #include "model/cModelOptions.h"
 #include "platform/SettingsStore.h"
@@ -129,8 +129,7 @@ void TGatherixPrefs::Save()
                          FolderToWrite(ImageBaseFolder, MissingImageBaseFolder));
     for (const TSwitch& s : Switches)
         settings.WriteBool(SettingsSection, QLatin1String(s.Name), this->*s.Member);
-    settings.WriteString(QStringLiteral("Version info"), QStringLiteral("Version"),
-                         QStringLiteral(TOMEKEEP_VERSION));
+    settings.WriteString(QStringLiteral("Version info"), QStringLiteral("Version"), VersionText());
     settings.WriteDate(SettingsSection, QStringLiteral("LastUpdateCheck"), LastUpdateCheck);
     settings.WriteInteger(SettingsSection, QStringLiteral("NrDaysBetweenUpdateChecks"),
                           NrDaysBetweenUpdateChecks);

@@ -41,6 +41,12 @@ public:
     QString AffiliateUrl;                  // read only
     QString AffiliateName;                 // read only
 
+    // The stored image folder when it could not be found at start (this run uses a fallback), else empty.
+    QString UnreachableImageFolder() const
+    {
+        return ImageBaseFolder == MissingImageBaseFolder.Fallback ? MissingImageBaseFolder.Stored : QString();
+    }
+
 private:
     // A stored folder that was missing at start: this run uses the fallback, while the stored value goes
     // back to the store unless the folder was changed meanwhile. The drive may just not be mounted.

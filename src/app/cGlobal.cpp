@@ -1,6 +1,7 @@
 #include "app/cGlobal.h"
 
 #include "Version.h"
+#include <QUrl>
 
 namespace {
 
@@ -78,7 +79,20 @@ TFileDialogs& FileDialogs() { return *CurrentDialogs; }
 
 void SetFileDialogs(TFileDialogs* dialogs) { CurrentDialogs = dialogs ? dialogs : &CancellingDialogs; }
 
-QString MakerWebPage(const QString& pathAndQuery)
+QString ProductWebAddress() { return QStringLiteral("https://www.quorvane.example/"); }
+
+QString ProductMailAddress() { return QStringLiteral("support@quorvane.example"); }
+
+QString MakerWebPage(const QString& pathAndQuery) { return ProductWebAddress() + pathAndQuery; }
+
+bool IsExampleAddress(const QUrl& url)
 {
-    return QStringLiteral("https://www.quorvane.com/") + pathAndQuery;
+    const QString host = url.host().toLower();
+    for (const char* reserved : {"example", "invalid", "test"})
+        if (host == QLatin1String(reserved) || host.endsWith(QLatin1Char('.') + QLatin1String(reserved)))
+            return true;
+    for (const char* domain : {"example.com", "example.net", "example.org"})
+        if (host == QLatin1String(domain) || host.endsWith(QLatin1Char('.') + QLatin1String(domain)))
+            return true;
+    return false;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // The version texts of a version number: "major.minor.release" ("major.minor" when release is 0) and the
 // build as a decimal number.
 struct TVersionTexts {
@@ -24,8 +26,15 @@ QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 QString ProductTitle();  // "Quorvane Tomekeep"
 
-// A page of the maker's web site: its address followed by `pathAndQuery`.
+// The program's one web address and mail address. They stay on reserved example names until real ones
+// exist, and nothing is fetched from such a name by itself (see UpdateCheckDue).
+QString ProductWebAddress();  // ends with "/"
+QString ProductMailAddress();
+// A page of the program's web site: its address followed by `pathAndQuery`.
 QString MakerWebPage(const QString& pathAndQuery);
+// Whether `url` lies on a name reserved for examples (".example", ".invalid", ".test", "example.com",
+// ...), where no real server answers.
+bool IsExampleAddress(const QUrl& url);
 
 // The English plural of `word`: "es" after "s" and "ch", "ies" for a final "y", else "s".
 QString PluralOf(const QString& word);

@@ -121,7 +121,7 @@ int FetchVersionInfo(QStringList& info, THttpClient& client)
 bool UpdateCheckDue(double today)
 {
     const qint32 days = Prefs().NrDaysBetweenUpdateChecks;
-    return days != -1 && today - Prefs().LastUpdateCheck >= days;
+    return days != -1 && !IsExampleAddress(QUrl(VersionInfoURL())) && today - Prefs().LastUpdateCheck >= days;
 }
 
 QUrl VersionInfoLink(const QString& value, TVersionInfoLink kind)

@@ -45,7 +45,8 @@ int FetchVersionInfo(QStringList& info, THttpClient& client = HttpClient());
 int CompareVersionInfo(const QStringList& info, const QString& version, const QString& build);
 // The value of `name` in the name=value lines; empty when missing.
 QString VersionInfoValue(const QStringList& info, const QString& name);
-// Whether the automatic check at start is due.
+// Whether the automatic check at start is due: never while the version file's address is an example
+// name (the program's own address until a real one exists), whatever the preferences say.
 bool UpdateCheckDue(double today);
 
 // What a link of the version information may point to.

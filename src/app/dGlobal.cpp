@@ -1,5 +1,7 @@
 #include "app/dGlobal.h"
 
+#include "app/fFormPlacement.h"
+
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
 #include "model/cData.h"
@@ -127,15 +129,14 @@ public:
     {
         QMessageBox::critical(Owner(), ApplicationTitle(), Plain(text));
     }
+    // Return takes the answer that changes and exposes nothing: No, or Cancel where there is one.
     TMessageAnswer AskYesNo(const QString& text) override
     {
-        return Answer(QMessageBox::question(Owner(), ApplicationTitle(), Plain(text),
-                                            QMessageBox::Yes | QMessageBox::No));
+        return Ask(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     }
     TMessageAnswer AskYesNoCancel(const QString& text) override
     {
-        return Answer(QMessageBox::question(Owner(), ApplicationTitle(), Plain(text),
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+        return Ask(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     }
 
 private:
@@ -143,6 +144,16 @@ private:
     static QString Plain(const QString& text)
     {
         return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    static TMessageAnswer Ask(const QString& text, QMessageBox::StandardButtons buttons,
+                              QMessageBox::StandardButton safe)
+    {
+        QMessageBox box(QMessageBox::Question, ApplicationTitle(), Plain(text), buttons, Owner());
+        box.setObjectName(QStringLiteral("fmQuestion"));
+        box.setDefaultButton(safe);
+        box.setEscapeButton(safe);
+        RunModal(box);
+        return Answer(box.standardButton(box.clickedButton()));
     }
     static TMessageAnswer Answer(QMessageBox::StandardButton button)
     {

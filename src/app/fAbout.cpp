@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,16 +47,16 @@ TfmAbout::TfmAbout(QWidget* owner) : QDialog(owner)
     aboutLayout->addWidget(version);
     aboutLayout->addWidget(build);
     aboutLayout->addWidget(
-        Link(QStringLiteral("<a href=\"mailto:support@quorvane.example\">support@quorvane.example</a>")));
-    aboutLayout->addWidget(
-        Link(QStringLiteral("<a href=\"https://www.quorvane.example/\">www.quorvane.example</a>")));
+        Link(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(ProductMailAddress().toHtmlEscaped())));
+    aboutLayout->addWidget(Link(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(ProductWebAddress().toHtmlEscaped(), QUrl(ProductWebAddress()).host().toHtmlEscaped())));
 
     auto* products = new QWidget;
     auto* productsLayout = new QVBoxLayout(products);
     productsLayout->addWidget(new QLabel(QStringLiteral("Catalogue programs for collectors:")));
-    productsLayout->addWidget(
-        Link(QStringLiteral("<a href=\"https://www.quorvane.example/book/\">Tomekeep</a>, "
-                            "for your books")));
+    productsLayout->addWidget(Link(QStringLiteral("<a href=\"%1\">Tomekeep</a>, for your books")
+                                       .arg(MakerWebPage(QStringLiteral("book/")).toHtmlEscaped())));
     productsLayout->addStretch();
 
     auto* pages = new QTabWidget;

@@ -68,9 +68,8 @@ TModalHook& ModalHook()
 
 }  // namespace
 
-int ExecModal(QDialog& form)
+int RunModal(QDialog& form)
 {
-    RestorePlacement(&form);
     if (ModalHook())
         QTimer::singleShot(0, &form, [&form] {
             ModalHook()(form);
@@ -80,8 +79,14 @@ int ExecModal(QDialog& form)
             if (form.isVisible())
                 form.done(QDialog::Rejected);
         });
+    return form.exec();
+}
+
+int ExecModal(QDialog& form)
+{
+    RestorePlacement(&form);
     // Dialogs with more endings than OK and Cancel (Previous, Next) answer their own results.
-    const int code = form.exec();
+    const int code = RunModal(form);
     const int result = code == QDialog::Rejected ? int(mrCancel) : code;
     SavePlacement(&form);
     return result;

@@ -12,6 +12,8 @@ class QWidget;
 
 // Runs `form` modally with its placement restored before and stored after; mrOK when it was accepted.
 int ExecModal(QDialog& form);
+// Runs `form` modally through the test hook, without placement (message boxes); the result of its exec.
+int RunModal(QDialog& form);
 // Called with each dialog ExecModal runs, once its event loop has started; whatever the hook leaves open
 // is cancelled afterwards. Tests drive modal dialogs through it; an empty hook ends that.
 using TModalHook = std::function<void(QDialog&)>;

@@ -246,7 +246,7 @@ QString TInfosource::Setting(const QString& ident, const QString& def) const
 
 void TInfosource::LoadSettings(const TSettingsStore& store)
 {
-    Selected = store.ReadBool(SettingsSection(), QStringLiteral("Selected"), true);
+    Selected = store.ReadBool(SettingsSection(), QStringLiteral("Selected"), SelectedByDefault);
     Sequence = store.ReadInteger(SettingsSection(), QStringLiteral("Sequence"), -1);
 }
 

@@ -106,6 +106,9 @@ public:
     QString Name;
     QString SearchScript;  // file name in the script folder
     QString DetailsScript;
+    // Whether searches use the source until the user chooses; false for services that may no longer
+    // answer as their scripts expect, each of which would be waited on up to the time limit.
+    bool SelectedByDefault = true;
     bool Selected = true;
     int Sequence = -1;
     TLogEvent OnLog;

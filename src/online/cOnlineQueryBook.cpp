@@ -369,9 +369,8 @@ QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
         loop.exec();
     }
     lastRequest.start();
-    const QString agent =
-        QStringLiteral("Tomekeep/%1 (%2)")
-            .arg(VersionText(), Setting(QStringLiteral("Contact"), QStringLiteral("books@quorvane.com")));
+    const QString agent = QStringLiteral("Tomekeep/%1 (%2)")
+                              .arg(VersionText(), Setting(QStringLiteral("Contact"), ProductMailAddress()));
     return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 
@@ -503,7 +502,10 @@ std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources(const TOnlin
     sources.push_back(std::make_unique<TAmazonFRBookInfoSource>());
     sources.push_back(std::make_unique<TAmazonDEBookInfoSource>());
     sources.push_back(std::make_unique<TBoeknetBookInfoSource>());
-    for (const auto& source : sources)
-        source->Context = context;
+    // The first three answer today; the classic services stay on offer, chosen by the user.
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        sources[i]->Context = context;
+        sources[i]->SelectedByDefault = sources[i]->Selected = i < 3;
+    }
     return sources;
 }

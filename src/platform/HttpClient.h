@@ -32,6 +32,7 @@ public:
 
     // The proxy every request goes through; NoProxy: direct.
     void SetProxy(const QNetworkProxy& proxy) { Proxy = proxy; }
+    const QNetworkProxy& GetProxy() const { return Proxy; }
     // GET with redirects followed; the event loop keeps running so that Abort can end it. Throws EHttp.
     QByteArray Get(const QString& url, const THttpHeaders& headers = {});
     // Ends the request in progress; its Get throws.

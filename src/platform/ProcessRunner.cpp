@@ -6,9 +6,33 @@
 
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QEventLoop* RunningWait = nullptr;
+
+// The program runs in a process group of its own, so that ending it also ends what it started.
+void StartOwnGroup(QProcess& process)
+{
+#ifdef Q_OS_UNIX
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#else
+    Q_UNUSED(process);
+#endif
+}
+
+void KillGroup(QProcess& process)
+{
+#ifdef Q_OS_UNIX
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+#endif
+    process.kill();
+}
 
 }  // namespace
 
@@ -20,6 +44,7 @@ TRunResult RunAndWait(const QString& program, const QStringList& arguments, cons
     process.setStandardInputFile(QProcess::nullDevice());  // a script that reads input gets end of file
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
+    StartOwnGroup(process);
     process.start(program, arguments);
     if (!process.waitForStarted())
         return TRunResult::NotStarted;
@@ -36,7 +61,7 @@ TRunResult RunAndWait(const QString& program, const QStringList& arguments, cons
         process.state() == QProcess::NotRunning ? TRunResult::Finished : TRunResult(loop.exec());
     RunningWait = outer;
     if (result != TRunResult::Finished) {
-        process.kill();
+        KillGroup(process);
         process.waitForFinished();
     }
     return result;

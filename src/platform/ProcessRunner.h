@@ -1,6 +1,7 @@
 #pragma once
 // Runs a helper program without a window and waits for it, keeping the event loop running so the
-// user can stop the wait; a program that does not end within the time limit is killed.
+// user can stop the wait; a program that does not end within the time limit is killed together with
+// every process it started.
 
 #include <QString>
 #include <QStringList>

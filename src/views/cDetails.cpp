@@ -308,8 +308,8 @@ TLinkDecision DecideLink(const QString& href, const QString& baseFolder)
         return LocalFileLink(url.toLocalFile(), baseFolder);
     if (scheme.isEmpty())
         return LocalFileLink(url.path(), baseFolder);
-    // Other schemes start whatever program claims them; the user decides, knowing the address.
-    return {url.isValid() ? TLinkAction::Confirm : TLinkAction::Refuse, url};
+    // Other schemes ("javascript:", "ftp:", a desktop's own handlers) start whatever program claims them.
+    return {TLinkAction::Refuse, url};
 }
 
 QString ConfirmLinkQuestion(const QUrl& target)

@@ -57,7 +57,7 @@ public:
     // Reads the template file anew, so that edits to it show.
     void ReloadTemplate();
     // The page of `item` for a viewer whose inner size is `page`; the error page when the template did
-    // not load; nothing when writing or transforming fails.
+    // not load; nothing when writing or transforming fails (the viewer then shows an empty page).
     std::optional<QString> Render(TRootItem& root, TDataItem* item, QSize page) const;
 
 private:

@@ -243,13 +243,13 @@ void TFolderTree::RebuildTree()
 bool TFolderTree::ExpandNode(TTreeNode* node)
 {
     if (!CanHaveChildren(node)) {
-        node->HasChildren = false;
+        Tree.SetHasChildren(node, false);
         return false;
     }
     if (node->Children.empty()) {
         TDataRefList children;
         if (!FillChildren(node, children)) {
-            node->HasChildren = false;
+            Tree.SetHasChildren(node, false);
             return false;
         }
         AddTreeChildren(node, children);
@@ -488,6 +488,14 @@ void TFolderTree::LoadSettings(TSettingsStore& settings, const QString& section)
     for (auto [list, key] : StoredFieldLists()) {
         list->FreeAll();
         list->ReadFromSettings(settings, key);
+        // A list the user never sorted is in order by its first default column (the title), so the
+        // first list is sorted and type-ahead finds rows at once.
+        for (int kind : {lkMainItems, lkChildItems})
+            if (TSortFieldRefList* sort = SortFieldsFor(kind);
+                sort == list && sort->IsEmpty() && !settings.ValueExists(key, QStringLiteral("Count")))
+                if (TDataField* field =
+                        Root.FieldByID(Root.MetaInfo->ViewColumnDefaults.value(sort->ItemKind).value(0, -1)))
+                    sort->AddField(field, 1);
     }
 }
 
@@ -701,9 +709,13 @@ int TFolderTree::FindRow(const QString& typed) const
     if (!key)
         return -1;
     const QString wanted = typed.toLower();
-    for (int row = 0; row < CurrentList.Count(); ++row)
-        if (CurrentList.Items(row)->GetValueAsString(key).toLower().startsWith(wanted))
+    for (int row = 0; row < CurrentList.Count(); ++row) {
+        TDataItem* object = CurrentList.Items(row);
+        // A folder is found by what it shows ("Victor Hugo") as well as by its sort text ("Hugo").
+        if (object->GetValueAsString(key).toLower().startsWith(wanted)
+            || (kind == lkFolders && List.ShownText(object).toLower().startsWith(wanted)))
             return row;
+    }
     return -1;
 }
 

@@ -1,5 +1,7 @@
 #include "views/cFolderTreeModel.h"
 
+#include <algorithm>
+
 bool TTreeNode::Contains(const TTreeNode* node) const
 {
     for (; node; node = node->Parent)
@@ -107,7 +109,19 @@ TTreeNode* TFolderTreeModel::AddNode(TTreeNode* parent, const QString& text, TDa
     return made;
 }
 
-void TFolderTreeModel::SetHasChildren(TTreeNode* node, bool hasChildren) { node->HasChildren = hasChildren; }
+void TFolderTreeModel::SetHasChildren(TTreeNode* node, bool hasChildren)
+{
+    const bool shown = node->HasChildren || !node->Children.empty();
+    node->HasChildren = hasChildren;
+    const bool pending = std::any_of(FPending.begin(), FPending.end(),
+                                     [node](const std::unique_ptr<TTreeNode>& p) { return p.get() == node; });
+    // Views keep the expand mark they were given: a change of the mark alone is a change of layout.
+    if (!pending && shown != (hasChildren || !node->Children.empty())) {
+        const QPersistentModelIndex index = IndexOf(node);
+        emit layoutAboutToBeChanged({index});
+        emit layoutChanged({index});
+    }
+}
 
 void TFolderTreeModel::SetStateIndex(TTreeNode* node, int stateIndex) { node->StateIndex = stateIndex; }
 

@@ -66,6 +66,10 @@ signals:
     // The columns were replaced (after the refill when they changed during one).
     void ColumnsChanged();
 
+public:
+    // The text the first column shows for `object`.
+    QString ShownText(TDataItem* object) const { return RowText(object, 0); }
+
 private:
     QString RowText(TDataItem* object, int column) const;
 

@@ -204,10 +204,8 @@ void TfmDetails::ShowDetails()
         htDetails->hide();
         return;
     }
-    const std::optional<QString> page = FPage->Render(*FRoot, FItem, PageSize());
-    if (!page)
-        return;
-    FPageSource = *page;
+    // A page that could not be made leaves the viewer empty: it never goes on showing another item.
+    FPageSource = FPage->Render(*FRoot, FItem, PageSize()).value_or(QString());
     htDetails->setSearchPaths({FPage->TemplateFolder()});
     htDetails->setHtml(FPageSource);
     htDetails->show();

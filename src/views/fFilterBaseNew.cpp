@@ -1,11 +1,14 @@
 #include "views/fFilterBaseNew.h"
 
+#include "views/cFilterBaseNew.h"
+
 #include "app/fFormPlacement.h"
 #include "model/cDataText.h"
 #include "model/cData_FieldRefs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -14,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 // Opens the cell editors of the value columns through the dialog, which knows the conditions.
@@ -109,14 +114,6 @@ protected:
 using TIntegerEdit = TBlankSpin<QSpinBox>;
 using TFloatEdit = TBlankSpin<QDoubleSpinBox>;
 
-// The separator of the system's short date format, for dates that read year, month, day.
-QString DateSeparator()
-{
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    const auto it = std::find_if(format.begin(), format.end(), [](QChar c) { return !c.isLetter(); });
-    return it == format.end() ? QStringLiteral("/") : QString(*it);
-}
-
 // A date picker with a check box; unchecked means no date (-1).
 class TDateBoundEdit : public QWidget {
 public:
@@ -126,9 +123,7 @@ public:
         setAutoFillBackground(true);
         FCheck->setObjectName(QStringLiteral("cbDate"));
         FDate->setObjectName(QStringLiteral("dtDate"));
-        const QString separator = DateSeparator();
-        FDate->setDisplayFormat(QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator
-                                + QStringLiteral("dd"));
+        FDate->setDisplayFormat(YearFirstDateFormat(QLocale()));
         FDate->setCalendarPopup(true);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -136,6 +131,10 @@ public:
         layout->addWidget(FDate, 1);
         setFocusProxy(FDate);
         connect(FCheck, &QCheckBox::toggled, FDate, &QWidget::setEnabled);
+        // The date picker would take Tab for its own sections: the grid's keys go to the cell editor
+        // as a whole, which moves to the next cell or, with Escape, leaves the edit.
+        for (QWidget* part : {static_cast<QWidget*>(FCheck), static_cast<QWidget*>(FDate)})
+            part->installEventFilter(this);
     }
 
     void SetDayNumber(double day)
@@ -146,9 +145,70 @@ public:
     }
     double DayNumber() const { return FCheck->isChecked() ? DateToDayNumber(FDate->date()) : -1; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape) {
+                const auto* pressed = static_cast<QKeyEvent*>(event);
+                QKeyEvent copy(QEvent::KeyPress, key, pressed->modifiers(), pressed->text());
+                QCoreApplication::sendEvent(this, &copy);
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
     QCheckBox* FCheck = new QCheckBox(this);
     QDateEdit* FDate = new QDateEdit(this);
+};
+
+// Tab and Shift+Tab go from value cell to value cell: field names, the second half of a merged value and
+// rows without a condition are skipped.
+class TFilterGrid : public QTableWidget {
+public:
+    TFilterGrid(int rows, int columns, std::function<bool(int row, int column)> editable)
+        : QTableWidget(rows, columns), FEditable(std::move(editable))
+    {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action != MoveNext && action != MovePrevious)
+            return QTableWidget::moveCursor(action, modifiers);
+        const int columns = columnCount();
+        const int step = action == MoveNext ? 1 : -1;
+        for (int cell = currentRow() * columns + currentColumn() + step;
+             cell >= 0 && cell < rowCount() * columns; cell += step)
+            if (FEditable(cell / columns, cell % columns))
+                return model()->index(cell / columns, cell % columns);
+        return currentIndex();
+    }
+
+private:
+    std::function<bool(int, int)> FEditable;
+};
+
+// "Value" stands over both value columns.
+class TFilterHeader : public QHeaderView {
+public:
+    TFilterHeader() : QHeaderView(Qt::Horizontal) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        if (logical != 1 && logical != 2)
+            return QHeaderView::paintSection(painter, rect, logical);
+        // Either half may be painted alone; both paint the whole.
+        const int left = sectionViewportPosition(1);
+        const QRect both(left, rect.top(), sectionViewportPosition(2) + sectionSize(2) - left, rect.height());
+        painter->save();
+        painter->setClipRect(rect);
+        QHeaderView::paintSection(painter, both, 1);
+        painter->restore();
+    }
 };
 
 QStringList PickListNames(TRootItem& root, const TDataField* field)
@@ -168,9 +228,7 @@ QStringList PickListNames(TRootItem& root, const TDataField* field)
 TfmFilterBaseNew::TfmFilterBaseNew(QWidget* owner, TRootItem& root, TFilterFieldRefList& filter)
     : QDialog(owner), FRoot(root), FFilter(filter), FSavedDateFormat(ShortDateFormatOverride())
 {
-    const QString separator = DateSeparator();
-    SetShortDateFormatOverride(QStringLiteral("yyyy") + separator + QStringLiteral("MM") + separator
-                               + QStringLiteral("dd"));
+    SetShortDateFormatOverride(YearFirstDateFormat(QLocale()));
     setObjectName(QStringLiteral("fmFilterBaseNew"));
     setWindowTitle(QStringLiteral("Filter"));
 
@@ -194,8 +252,12 @@ TfmFilterBaseNew::TfmFilterBaseNew(QWidget* owner, TRootItem& root, TFilterField
     acRemoveFilter->setObjectName(QStringLiteral("acRemoveFilter"));
     acRemoveFilter->setToolTip(QStringLiteral("Remove Filter Field"));
 
-    sgFilter = new QTableWidget(0, 3);
+    sgFilter = new TFilterGrid(0, 3, [this](int row, int column) {
+        const TFilterField* condition = RowCondition(row);
+        return column > 0 && KindOf(condition) != TValueKind::None && (column == 1 || IsRange(condition));
+    });
     sgFilter->setObjectName(QStringLiteral("sgFilter"));
+    sgFilter->setHorizontalHeader(new TFilterHeader);
     sgFilter->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value"), QString()});
     sgFilter->verticalHeader()->hide();
     sgFilter->setWordWrap(true);
@@ -432,6 +494,20 @@ void TfmFilterBaseNew::btOKClick()
         if (condition)
             FFilter.Add(Copy(*condition).release());
     accept();
+}
+
+void TfmFilterBaseNew::keyPressEvent(QKeyEvent* event)
+{
+    // Escape while a cell is edited ends that edit, keeping the value the condition had; the dialog
+    // and every other condition stay.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (QWidget* editor = OpenEditor()) {
+            emit FDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            sgFilter->setFocus();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfmFilterBaseNew::EndEdit()

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QMenu;
 class QRadioButton;
 class QStatusBar;
@@ -50,6 +51,8 @@ public:
     void StoreEditor(QWidget* editor, int row, int column);
 
 protected:
+    // Escape inside a cell editor leaves the editor, not the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,15 +8,17 @@
 #include "app/dGlobal.h"
 #include "app/fAbout.h"
 #include "app/fFormPlacement.h"
-#include "edit/cItemCommands.h"
+#include "app/fProxySettings.h"
 #include "app/fSplash.h"
 #include "app/fVersionCheck.h"
+#include "edit/cItemCommands.h"
 #include "model/cData_FieldRefs.h"
 #include "platform/FileAssociation.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 #include "views/cFilterBaseNew.h"
 #include "views/cFolderTree.h"
+#include "views/fCollapsibleSplitter.h"
 #include "views/fDetails.h"
 #include "views/fFilterBaseNew.h"
 #include "views/fFolderTreeView.h"
@@ -95,6 +97,9 @@ QAction* TfmMainBase::NewAction(const QString& name, const QString& caption, con
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
+    // Keys work where the window's own widgets have the focus, not in the windows it owns (F5 is
+    // also "Size Window To Picture" in the full-size image window).
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (!hint.isEmpty()) {
         action->setToolTip(hint);
         action->setStatusTip(hint);
@@ -119,7 +124,7 @@ void TfmMainBase::CreateActions()
     acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     acShowEmptyFolders = NewAction("acShowEmptyFolders", "Show &Empty Folders", QString(), QString());
     acShowEmptyFolders->setCheckable(true);
-    acNoFolders = NewAction("acNoFolders", "No Folders", "No Folders", "view-list");
+    acNoFolders = NewAction("acNoFolders", "No Folders", "No Folders", "view-list-bullet");
     acListView = NewAction("acListView", "&Details", "Details", "view-list");
     acIconView = NewAction("acIconView", "&Icons/Thumbnails", "Icons/Thumbnails", "view-grid");
     auto* styles = new QActionGroup(this);
@@ -207,6 +212,13 @@ void TfmMainBase::FillInternetMenu()
     affiliateSeparator->setVisible(!affiliate.isEmpty());
     acWebAffiliate->setVisible(!affiliate.isEmpty());
     miInternet->addSeparator();
+    // Until the preferences dialog offers it, the proxy is set here; requests use it from then on.
+    acProxySettings = NewAction("acProxySettings", "&Proxy Settings...", "Proxy Settings", QString());
+    connect(acProxySettings, &QAction::triggered, this, [this] {
+        if (TfmProxySettings::Execute(this, Prefs().Proxy) == mrOK)
+            Prefs().Publish();
+    });
+    miInternet->addAction(acProxySettings);
     acVersionCheck = NewAction("acVersionCheck", "Check for &Update...", QString(), QString());
     connect(acVersionCheck, &QAction::triggered, this, [this] { ShowVersionCheck(this, nullptr, 0); });
     miInternet->addAction(acVersionCheck);
@@ -289,26 +301,29 @@ void TfmMainBase::CreateViews()
     connect(pnDetails, &TfmDetails::CoverDropped, this,
             [this](TDataItem*, bool changed) { DetailsCoverDropped(changed); });
 
-    pnRight = new QSplitter(Qt::Vertical);
+    // The details panel (below the list) and the folder pane (left) close to their size bars and
+    // open again from the button on it.
+    pnRight = new TCollapsibleSplitter(Qt::Vertical, 1);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     pnRight->addWidget(listArea);
     pnRight->addWidget(pnDetails);
     pnRight->setStretchFactor(0, 1);
-    connect(pnRight, &QSplitter::splitterMoved, this, &TfmMainBase::DetailsPanelMoved);
-    connect(pnRight, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
-    pnExplorer = new QSplitter(Qt::Horizontal);
+    pnRight->CollapseButton()->setObjectName(QStringLiteral("btCollapseInfo"));
+    connect(pnRight, &TCollapsibleSplitter::CollapsedChanged, pnDetails, &TfmDetails::SetCollapsed);
+    pnExplorer = new TCollapsibleSplitter(Qt::Horizontal, 0);
     pnExplorer->setObjectName(QStringLiteral("pnExplorer"));
-    connect(pnExplorer, &QSplitter::splitterMoved, this, [this] { NotePanelSizes(); });
     pnExplorer->addWidget(pnTree);
     pnExplorer->addWidget(pnRight);
     pnExplorer->setStretchFactor(1, 1);
+    pnExplorer->CollapseButton()->setObjectName(QStringLiteral("btCollapseTree"));
     setCentralWidget(pnExplorer);
 
     auto pane = [this](const char* name, int stretch) {
         auto* label = new QLabel;
         label->setObjectName(QLatin1String(name));
         label->setMinimumWidth(60);
-        statusBar()->addWidget(label, stretch);
+        // Permanent: a command's hint shown while the mouse rests on it must not blank the panes.
+        statusBar()->addPermanentWidget(label, stretch);
         return label;
     };
     pnCount = pane("pnCount", 0);
@@ -381,7 +396,8 @@ void TfmMainBase::CreateMenus()
 void TfmMainBase::CreateToolbars()
 {
     setContextMenuPolicy(Qt::NoContextMenu);
-    auto toolbar = [this](const char* name, const QString& title, const QString& caption) {
+    auto toolbar = [this](const char* name, const char* showName, const QString& title,
+                          const QString& caption) {
         auto* bar = addToolBar(title);
         bar->setObjectName(QLatin1String(name));
         bar->setIconSize(QSize(22, 22));
@@ -390,14 +406,14 @@ void TfmMainBase::CreateToolbars()
                 [this, bar](const QPoint& position) { pmToolbar->popup(bar->mapToGlobal(position)); });
         QAction* show = bar->toggleViewAction();
         show->setText(caption);
-        show->setObjectName(QStringLiteral("acShow") + QLatin1String(name).mid(2) + QStringLiteral("Bar"));
+        show->setObjectName(QLatin1String(showName));
         FShowBarActions << show;
         return bar;
     };
-    tbFile = toolbar("tbFile", QStringLiteral("File"), QStringLiteral("&File"));
+    tbFile = toolbar("tbFile", "acShowFileBar", QStringLiteral("File"), QStringLiteral("&File"));
     tbFile->addActions({acNew, acOpen, acSave});
-    tbEdit = toolbar("tbEdit", QStringLiteral("Edit"), QStringLiteral("&Edit"));
-    tbView = toolbar("tbView", QStringLiteral("View"), QStringLiteral("&View"));
+    tbEdit = toolbar("tbEdit", "acShowEditBar", QStringLiteral("Edit"), QStringLiteral("&Edit"));
+    tbView = toolbar("tbView", "acShowViewBar", QStringLiteral("View"), QStringLiteral("&View"));
     tbView->addAction(acNoFolders);
     btFolders = new QToolButton;
     btFolders->setObjectName(QStringLiteral("btFolders"));
@@ -410,15 +426,14 @@ void TfmMainBase::CreateToolbars()
     tbView->addActions({acUp, acRefresh});
     tbView->addSeparator();
     tbView->addActions({acListView, acIconView});
-    tbSearch = toolbar("tbSearch", QStringLiteral("Search"), QStringLiteral("&Search"));
+    tbSearch = toolbar("tbSearch", "acShowSearchBar", QStringLiteral("Search"), QStringLiteral("&Search"));
     tbSearch->addActions({acEditFilter, acEnableFilter});
-    tbLoans = toolbar("tbLoans", QStringLiteral("Loans"), QStringLiteral("&Loans"));
-    tbLogo = toolbar("tbLogo", QStringLiteral("Logo"), QStringLiteral("&Logo"));
+    tbLoans = toolbar("tbLoans", "acShowLoanBar", QStringLiteral("Loans"), QStringLiteral("&Loans"));
+    tbLogo = toolbar("tbLogo", "acShowLogo", QStringLiteral("Logo"), QStringLiteral("&Logo"));
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tbLogo->addWidget(spacer);
     tbLogo->addAction(acAbout);
-    FShowBarActions.last()->setObjectName(QStringLiteral("acShowLogo"));
     pmToolbar->addActions(FShowBarActions);
     pmToolbar->addSeparator();
     pmToolbar->addAction(acResetToolbar);
@@ -489,6 +504,11 @@ void TfmMainBase::ConnectModels()
     connect(&folders, &TFolderTree::Changed, this, &TfmMainBase::UpdateActions);
     connect(&folders, &TFolderTree::ItemsChanged, this, &TfmMainBase::acSaveExecute);
     connect(&folders, &TFolderTree::ListShown, this, &TfmMainBase::RefreshStatus);
+    // What was typed to find a row belongs to the list it was typed in.
+    connect(&folders, &TFolderTree::ListShown, this, [this] {
+        FSearchText.clear();
+        pnSearch->clear();
+    });
     connect(&folders.List, &TItemListModel::ScrollToTopRequested, this, [this](int row) {
         CurrentListView()->scrollTo(Folders().List.index(row, 0), QAbstractItemView::PositionAtTop);
     });
@@ -693,8 +713,6 @@ void TfmMainBase::UpdateActions()
 
 void TfmMainBase::ShowDetails() { pnDetails->SetItem(Folders().CurrentItem()); }
 
-void TfmMainBase::DetailsPanelMoved() { pnDetails->SetCollapsed(pnRight->sizes().value(1) == 0); }
-
 void TfmMainBase::DetailsCoverDropped(bool changed)
 {
     if (changed)
@@ -888,8 +906,9 @@ void TfmMainBase::TreeContextMenu(const QPoint& position)
 
 void TfmMainBase::BringToFront()
 {
+    // Restored to what it was before it was minimised: a maximised window stays maximised.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -924,37 +943,25 @@ void TfmMainBase::LoadPanels(TSettingsStore& settings)
 {
     // A panel larger than the screen would leave no room for the rest of the window.
     const QSize screen = this->screen()->availableSize();
-    FTreeWidth =
-        settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190, 1, screen.width());
-    const bool treeClosed = settings.ReadBool(PanelSection("pnTree"), QStringLiteral("Closed"), false);
-    pnExplorer->setSizes({treeClosed ? 0 : FTreeWidth, std::max(100, this->width() - FTreeWidth)});
-    FInfoHeight =
-        settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200, 1, screen.height());
-    const bool infoClosed = settings.ReadBool(PanelSection("pnInfo"), QStringLiteral("Closed"), false);
-    pnRight->setSizes({std::max(100, this->height() - FInfoHeight), infoClosed ? 0 : FInfoHeight});
-    DetailsPanelMoved();
-}
-
-void TfmMainBase::NotePanelSizes()
-{
-    // A hidden folder pane (contents view without folders) reports no size; it is not collapsed.
-    if (const int width = pnExplorer->sizes().value(0); width > 0 && !pnTree->isHidden())
-        FTreeWidth = width;
-    if (const int height = pnRight->sizes().value(1); height > 0)
-        FInfoHeight = height;
+    pnExplorer->Place(
+        settings.ReadInteger(PanelSection("pnTree"), QStringLiteral("Width"), 190, 1, screen.width()),
+        settings.ReadBool(PanelSection("pnTree"), QStringLiteral("Closed"), false));
+    pnRight->Place(
+        settings.ReadInteger(PanelSection("pnInfo"), QStringLiteral("Height"), 200, 1, screen.height()),
+        settings.ReadBool(PanelSection("pnInfo"), QStringLiteral("Closed"), false));
+    pnDetails->SetCollapsed(pnRight->IsCollapsed());
 }
 
 void TfmMainBase::SavePanels(TSettingsStore& settings)
 {
-    NotePanelSizes();
-    // The list fills the rest of the window and keeps no size of its own.
+    // The list fills the rest of the window and keeps no size of its own; a closed panel keeps the size
+    // it had open. A hidden folder pane (contents view without folders) is not closed: it keeps what it had.
     if (!pnTree->isHidden()) {
-        settings.WriteBool(PanelSection("pnTree"), QStringLiteral("Closed"),
-                           pnExplorer->sizes().value(0) == 0);
-        settings.WriteInteger(PanelSection("pnTree"), QStringLiteral("Width"), FTreeWidth);
+        settings.WriteBool(PanelSection("pnTree"), QStringLiteral("Closed"), pnExplorer->IsCollapsed());
+        settings.WriteInteger(PanelSection("pnTree"), QStringLiteral("Width"), pnExplorer->OpenSize());
     }
-    settings.WriteBool(PanelSection("pnInfo"), QStringLiteral("Closed"), pnRight->sizes().value(1) == 0);
-    settings.WriteInteger(PanelSection("pnInfo"), QStringLiteral("Height"), FInfoHeight);
+    settings.WriteBool(PanelSection("pnInfo"), QStringLiteral("Closed"), pnRight->IsCollapsed());
+    settings.WriteInteger(PanelSection("pnInfo"), QStringLiteral("Height"), pnRight->OpenSize());
 }
 
 void TfmMainBase::LoadToolbars(TSettingsStore& settings)

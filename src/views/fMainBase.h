@@ -13,7 +13,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QSplitter;
+class TCollapsibleSplitter;
 class QToolBar;
 class QToolButton;
 class TFilterFieldRefList;
@@ -115,8 +115,8 @@ protected:
     TQuorvaneListView* lvMain = nullptr;
     TQuorvaneIconView* lvMainIcons = nullptr;
     TfmDetails* pnDetails = nullptr;
-    QSplitter* pnExplorer = nullptr;
-    QSplitter* pnRight = nullptr;
+    TCollapsibleSplitter* pnExplorer = nullptr;
+    TCollapsibleSplitter* pnRight = nullptr;
     QLabel* pnCount = nullptr;
     QLabel* pnSelection = nullptr;
     QLabel* pnSearch = nullptr;
@@ -148,7 +148,7 @@ protected:
     QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
         *acRemoveItemFromTree;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
-    QAction *acVersionCheck, *acWebAffiliate;
+    QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -174,7 +174,6 @@ private:
     void FormClose();
     void LoadPanels(TSettingsStore& settings);
     void SavePanels(TSettingsStore& settings);
-    void NotePanelSizes();
     void LoadToolbars(TSettingsStore& settings);
     void SaveToolbars(TSettingsStore& settings);
     void HideEmptyToolbars();
@@ -187,7 +186,6 @@ private:
     void ListTypeAhead(const QString& text);
     void TreeContextMenu(const QPoint& position);
     void ListSelectionChanged();
-    void DetailsPanelMoved();
     void DetailsCoverDropped(bool changed);
     // Forgets the tree, the list and the details page before the collection is emptied or replaced.
     void ReleaseCollection();
@@ -208,7 +206,4 @@ private:
     QByteArray FDefaultToolbarState;
     bool FShown = false;
     bool FClosed = false;
-    // The panels' last sizes while open; a collapsed panel keeps them for the next start.
-    int FTreeWidth = 190;
-    int FInfoHeight = 200;
 };

@@ -1,5 +1,7 @@
 #include "views/fMainBaseBook.h"
 
+#include "app/cCollectionDocument.h"
+#include "platform/Messenger.h"
 #include "views/cFolderTree.h"
 
 #include <QAction>
@@ -20,6 +22,13 @@ TfmMainBaseBook::TfmMainBaseBook(QWidget* parent) : TfmMainBase(parent)
     connect(acItemView, &QAction::triggered, this, [this] { SetViewMode(vmMain); });
     connect(acSectionView, &QAction::triggered, this, [this] { SetViewMode(vmChild); });
 
+    acRepairThumbnails =
+        NewAction("acRepairThumbnails", "Repair Thumbnails...", "Repair Thumbnails", "view-refresh");
+    connect(acRepairThumbnails, &QAction::triggered, this, &TfmMainBaseBook::acRepairThumbnailsExecute);
+    QAction* exit = acExit;
+    miFile->insertAction(exit, acRepairThumbnails);
+    miFile->insertSeparator(exit);
+
     QAction* first = miView->actions().value(0);
     miView->insertActions(first, {acItemView, acSectionView});
     miView->insertSeparator(first);
@@ -33,6 +42,15 @@ TBookFolderTree& TfmMainBaseBook::BookFolders() const { return static_cast<TBook
 std::unique_ptr<TFolderTree> TfmMainBaseBook::CreateFolderTree(TRootItem& root)
 {
     return std::make_unique<TBookFolderTree>(root);
+}
+
+void TfmMainBaseBook::acRepairThumbnailsExecute()
+{
+    if (Messenger().AskYesNo(QStringLiteral("Repair thumbnail images now?")) != TMessageAnswer::Yes
+        || !Document().RepairThumbnails())
+        return;
+    acSaveExecute();
+    RefreshView();
 }
 
 void TfmMainBaseBook::SetViewMode(int mode)

@@ -13,6 +13,8 @@ public:
     TBookFolderTree& BookFolders() const;
     // Switches between the book view (2) and the contents view (3), each with its own grouping.
     void SetViewMode(int mode);
+    // Asks, rebuilds every thumbnail from its cover, saves and refreshes.
+    void acRepairThumbnailsExecute();
 
 protected:
     explicit TfmMainBaseBook(QWidget* parent = nullptr);
@@ -21,4 +23,5 @@ protected:
 
     QAction* acItemView = nullptr;
     QAction* acSectionView = nullptr;
+    QAction* acRepairThumbnails = nullptr;
 };

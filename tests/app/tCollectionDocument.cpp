@@ -4,14 +4,18 @@
 #include "app/cBackups.h"
 #include "app/cBookPrefs.h"
 #include "app/cCollectionDocument.h"
+#include "app/cPrefs.h"
 #include "book/cBookData.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -125,6 +129,81 @@ TEST_F(CollectionDocument, SavingUnderANameRemembersIt)
     document->New();
     EXPECT_TRUE(document->Root().Items->IsEmpty());
     EXPECT_TRUE(document->Root().FileName.isEmpty());
+}
+
+TEST_F(CollectionDocument, ARelativeNameIsRememberedAsTheFileItNames)
+{
+    // "make run" starts the program with "Data/demo.tmk" from the program folder; the next start may
+    // come from anywhere.
+    QDir(Dir.path()).mkpath("Data");
+    const QString demo = MakeFile("Data/demo.tmk", 2);
+    const QString previous = QDir::currentPath();
+    const struct {
+        const char* Way;
+        std::function<bool(TCollectionDocument&)> Name;
+    } cases[] = {
+        {"start", [](TCollectionDocument& d) { return d.OpenStart("Data/demo.tmk").Usable(); }},
+        {"open", [](TCollectionDocument& d) { return d.Open("Data/demo.tmk").Usable(); }},
+        {"save as", [](TCollectionDocument& d) { return d.SaveAs("Data/copy.tmk"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Way);
+        QDir::setCurrent(Dir.path());
+        Prefs.CurrentDatabase.clear();
+        auto document = NewDocument();
+        ASSERT_TRUE(c.Name(*document));
+        EXPECT_TRUE(QFileInfo(Prefs.CurrentDatabase).isAbsolute()) << qPrintable(Prefs.CurrentDatabase);
+        EXPECT_EQ(Prefs.DataFolder, Dir.filePath("Data") + "/");
+
+        QDir::setCurrent(QDir::tempPath());
+        auto next = NewDocument();
+        EXPECT_TRUE(next->OpenStart(QString()).Usable());
+        EXPECT_FALSE(Prefs.CurrentDatabase.isEmpty());
+    }
+    QDir::setCurrent(Dir.path());
+    auto document = NewDocument();
+    ASSERT_TRUE(document->OpenStart("Data/demo.tmk").Usable());
+    document->Root().Items->NewItem();
+    EXPECT_EQ(document->PrepareLeave(true), TCollectionDocument::TLeave::Free);
+    QDir::setCurrent(previous);
+    auto reread = NewDocument();
+    ASSERT_TRUE(reread->Open(demo).Usable());
+    EXPECT_EQ(reread->Root().Items->Count(), 2) << "the demo opened by its name is never saved";
+}
+
+TEST_F(CollectionDocument, ThumbnailsAreRepairedFromTheCoversUnlessTheImageFolderIsGone)
+{
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(Path("cover.png")));
+    const struct {
+        const char* What;
+        QString StoredImageFolder;
+        bool Repaired;
+    } cases[] = {
+        {"the folder is there", Dir.path() + "/", true},
+        {"the folder's drive is not mounted", Path("unmounted/Images/"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TSettingsStore store(Path("settings.reg"));
+            store.WriteString("Settings", "ImageBaseFolder", c.StoredImageFolder);
+            ASSERT_TRUE(store.Save());
+        }
+        auto prefs = TPrefs::Create<TBookPrefs>(Path("settings.reg"));
+        TCollectionDocument document(TRootItem::New<TBookRoot>(), *prefs);
+        TDataItem* found = document.Root().Items->NewItem();
+        found->SetFrontImage(Path("cover.png"));
+        TDataItem* lost = document.Root().Items->NewItem();
+        lost->SetFrontImage(Path("gone.png"));
+        ASSERT_TRUE(lost->SetThumbnail(cover.scaled(32, 32)));
+        Messages.Reset();
+        EXPECT_EQ(document.RepairThumbnails(), c.Repaired);
+        EXPECT_EQ(found->HasThumbnail(), c.Repaired);
+        EXPECT_EQ(lost->HasThumbnail(), !c.Repaired) << "a thumbnail goes only with its cover";
+        EXPECT_EQ(Messages.Errors.size(), c.Repaired ? 0 : 1);
+    }
 }
 
 TEST_F(CollectionDocument, LeavingSavesOrSaysWhatToAsk)

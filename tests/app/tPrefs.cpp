@@ -1,6 +1,7 @@
 #include "app/cBookPrefs.h"
 #include "app/cFormPlacement.h"
 #include "app/cGatherixPrefs.h"
+#include "app/cGlobal.h"
 #include "app/cProxySettings.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookDataBase.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QNetworkProxy>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVariant>
@@ -143,7 +145,7 @@ TEST_F(PrefsTest, FirstStartAndTheBuiltInObjectGiveTheDefaults)
                               {"ShowInCollectionIndicator", true},
                               {"LookupHintShown", false},
                               {"Proxy.Server", QString()},
-                              {"Proxy.Port", QString()},
+                              {"Proxy.Port", "8080"},  // offered by the proxy dialog
                               {"Proxy.UserID", QString()},
                               {"Proxy.Password", QString()},
                               {"LastUpdateCheck", 0.0},
@@ -215,7 +217,7 @@ TEST_F(PrefsTest, EveryPreferenceIsStoredWithItsTypeAndReadBack)
         {"Settings", "ConfirmItemCancel", TValueType::String, "0"},
         {"Settings", "ShowInCollectionIndicator", TValueType::String, "0"},
         {"Settings", "Lookup Hint Shown", TValueType::String, "1"},
-        {"Version info", "Version", TValueType::String, "0.1.0"},
+        {"Version info", "Version", TValueType::String, VersionText()},  // "0.1" for 0.1.0
         {"Settings", "LastUpdateCheck", TValueType::Binary, DoubleBytes(45000.75)},
         {"Settings", "NrDaysBetweenUpdateChecks", TValueType::Integer, -1},
         {"XSL", "Current XSL Details Template", TValueType::String, "/templates/mine.xsl"},
@@ -367,7 +369,7 @@ TEST(ProxySettings, PortAndCredentialsAreOnlyReadWithAServer)
         const char* storedPort;  // nullptr: absent
         QStringList expected;    // server, port, user, password
     } cases[] = {
-        {"", "3128", {"", "", "", ""}},
+        {"", "3128", {"", "8080", "", ""}},  // the dialog offers the default port
         {"proxy.example", nullptr, {"proxy.example", "8080", "me", "pw"}},
         {"proxy.example", "3128", {"proxy.example", "3128", "me", "pw"}},
     };
@@ -385,6 +387,33 @@ TEST(ProxySettings, PortAndCredentialsAreOnlyReadWithAServer)
         TProxySettings proxy;
         proxy.Load(store);
         EXPECT_EQ(QStringList({proxy.Server, proxy.Port, proxy.UserID, proxy.Password}), c.expected);
+    }
+}
+
+TEST(ProxySettings, TheConnectionTestSaysWhetherTheServerAnswers)
+{
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(closed.serverPort());
+    closed.close();
+    const struct {
+        QString Server;
+        QString Port;
+        QString Says;
+    } cases[] = {
+        {"", "8080", "No proxy server is set: requests go out directly."},
+        {"127.0.0.1", QString::number(listening.serverPort()),
+         QStringLiteral("The proxy server 127.0.0.1:%1 answers.").arg(listening.serverPort())},
+        {"127.0.0.1", closedPort, "The proxy server 127.0.0.1:" + closedPort + " cannot be reached: "},
+    };
+    for (const auto& c : cases) {
+        TProxySettings proxy;
+        proxy.Server = c.Server;
+        proxy.Port = c.Port;
+        EXPECT_TRUE(TestProxyConnection(proxy, 3000).startsWith(c.Says))
+            << qPrintable(TestProxyConnection(proxy));
     }
 }
 

@@ -39,6 +39,20 @@ TEST_F(DetailsPanelTest, ACollapsedPanelRendersNothingUntilExpanded)
     EXPECT_TRUE(PageText(*Panel).contains("[<b>Bold</b> & \"Co\"]"));
 }
 
+TEST_F(DetailsPanelTest, AnItemWhosePageCannotBeMadeNeverShowsAnothersPage)
+{
+    Open(Write("t.xsl", ProbeTemplate(R"x(<xsl:if test="contains(//book/mainsection/title, 'Broken')">
+      <xsl:message terminate="yes">no page for this one</xsl:message></xsl:if>)x")));
+    Panel->SetItem(Book);
+    ASSERT_TRUE(PageText(*Panel).contains("Bold"));
+    auto* broken = static_cast<TBook*>(Root->Items->NewItem());
+    broken->Main().Title = "Broken";
+    Panel->SetItem(broken);
+    EXPECT_TRUE(PageText(*Panel).trimmed().isEmpty()) << qPrintable(PageText(*Panel));
+    Panel->SetItem(Book);
+    EXPECT_TRUE(PageText(*Panel).contains("Bold"));
+}
+
 TEST_F(DetailsPanelTest, ResizingRendersWithTheNewPageSize)
 {
     Open(Write("t.xsl", ProbeTemplate()));

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -344,4 +345,36 @@ TEST_F(FilterDialogTest, AfterOKAFilterIsInForceExactlyWhenItHasConditions)
     EXPECT_TRUE(Filter.IsEmpty());
     EXPECT_FALSE(Filter.IsActive());
     EXPECT_EQ(FilterPaneText(Filter), "Filter: [None]");
+}
+
+// Tab goes from a date's lower bound into its upper bound with the editor open; Escape there ends only
+// that edit.
+TEST_F(FilterDialogTest, TabReachesOnlyEditableCellsAndEscapeLeavesTheEditorNotTheDialog)
+{
+    bool stillOpen = false;
+    const int result = Run([&](TfmFilterBaseNew& form) {
+        ChooseField(form, bfPurchaseDate);
+        QWidget* lower = Editor(form);
+        ASSERT_NE(lower, nullptr);
+        lower->findChild<QCheckBox*>("cbDate")->setChecked(true);
+        lower->findChild<QDateEdit*>("dtDate")->setDate(QDate(2021, 3, 4));
+        QTest::keyClick(lower->findChild<QDateEdit*>("dtDate"), Qt::Key_Tab);
+        EXPECT_EQ(Grid(form).currentColumn(), 2);
+        QWidget* upper = Editor(form);
+        ASSERT_NE(upper, nullptr) << "the upper bound opens its editor";
+        QTest::keyClick(upper->findChild<QDateEdit*>("dtDate"), Qt::Key_Escape);
+        EXPECT_EQ(Editor(form), nullptr);
+        stillOpen = form.isVisible();
+        // From the last value cell Tab leaves the grid; the field names are never a stop.
+        Grid(form).setFocus();
+        Grid(form).setCurrentCell(0, 1);
+        QTest::keyClick(&Grid(form), Qt::Key_Tab);
+        EXPECT_EQ(Grid(form).currentColumn(), 2);
+        Click(form, "btOK");
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(result, mrOK);
+    ASSERT_EQ(Filter.Count(), 1);
+    EXPECT_EQ(dynamic_cast<TDateFilterField&>(*Filter.Items(0)).DateValue1,
+              DateToDayNumber(QDate(2021, 3, 4)));
 }

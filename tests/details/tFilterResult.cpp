@@ -21,3 +21,18 @@ TEST_F(DetailsTest, AFilterWithConditionsIsInForceAndAnEmptyOneIsNot)
     EXPECT_FALSE(filter.Enabled);
     EXPECT_EQ(FilterPaneText(filter), "Filter: [None]");
 }
+
+TEST(FilterDates, TheDialogsDatesUseTheLocalesSeparatorNeverABlank)
+{
+    const struct {
+        QLocale Locale;
+        const char* Format;
+    } cases[] = {
+        {QLocale::c(), "yyyy/MM/dd"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "yyyy/MM/dd"},
+        {QLocale(QLocale::German, QLocale::Germany), "yyyy.MM.dd"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "yyyy-MM-dd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YearFirstDateFormat(c.Locale), c.Format) << qPrintable(c.Locale.name());
+}

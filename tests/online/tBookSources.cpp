@@ -338,3 +338,30 @@ TEST(RecordedAnswers, LibraryOfCongressRecords)
 }
 
 }  // namespace
+
+TEST(BookSources, OnlyTheLiveSourcesAreSelectedUntilTheUserChooses)
+{
+    TSettingsStore& store = Prefs().Settings();
+    auto selected = [&] {
+        QStringList names;
+        for (const auto& source : CreateBookInfoSources(TestContext())) {
+            source->LoadSettings(store);
+            if (source->Selected)
+                names << source->Name;
+        }
+        return names;
+    };
+    const auto sources = CreateBookInfoSources(TestContext());
+    ASSERT_EQ(sources.size(), 9u);
+    const QStringList live{sources[0]->Name, sources[1]->Name, sources[2]->Name};
+    for (const auto& source : sources)
+        store.EraseSection(QStringLiteral("OnlineQuery\\%1").arg(source->Name));
+    EXPECT_EQ(selected(), live);
+
+    // What the user chose is kept, either way.
+    store.WriteBool(QStringLiteral("OnlineQuery\\%1").arg(sources[5]->Name), "Selected", true);
+    store.WriteBool(QStringLiteral("OnlineQuery\\%1").arg(sources[0]->Name), "Selected", false);
+    EXPECT_EQ(selected(), (QStringList{sources[1]->Name, sources[2]->Name, sources[5]->Name}));
+    for (const auto& source : sources)
+        store.EraseSection(QStringLiteral("OnlineQuery\\%1").arg(source->Name));
+}

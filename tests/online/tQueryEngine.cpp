@@ -1,5 +1,6 @@
 // The query engine: hits from the parse scripts, their failures, the merge of details, the downloads.
 
+#include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "online/OnlineTestSupport.h"
@@ -341,10 +342,25 @@ TEST(UpdateCheck, ComparesTextsAndKeepsTheDateWhenUnreachable)
     EXPECT_EQ(Prefs().LastUpdateCheck, 0);
     Prefs().Settings().EraseSection(section);
 
-    Prefs().NrDaysBetweenUpdateChecks = -1;
-    EXPECT_FALSE(UpdateCheckDue(50000));
-    Prefs().NrDaysBetweenUpdateChecks = 7;
-    EXPECT_TRUE(UpdateCheckDue(50000));
+    // Nothing is fetched by itself from the program's own address while it is an example name.
+    const struct {
+        const char* Address;  // the version file's address; empty: the program's own
+        qint32 Days;
+        bool Due;
+    } cases[] = {
+        {"", 7, false},
+        {"https://updates.example.com/v.txt", 7, false},
+        {"http://127.0.0.1:1/v.txt", -1, false},
+        {"http://127.0.0.1:1/v.txt", 7, true},
+    };
+    for (const auto& c : cases) {
+        if (*c.Address)
+            Prefs().Settings().WriteString(section, "VersionInfoURL", c.Address);
+        Prefs().NrDaysBetweenUpdateChecks = c.Days;
+        EXPECT_EQ(UpdateCheckDue(50000), c.Due) << c.Address << " " << c.Days;
+        Prefs().Settings().EraseSection(section);
+    }
+    EXPECT_TRUE(IsExampleAddress(QUrl(VersionInfoURL())));
 }
 
 }  // namespace

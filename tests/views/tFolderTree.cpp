@@ -9,6 +9,8 @@
 #include "ModelChecks.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Readable failures.
@@ -153,6 +155,15 @@ TEST_F(FolderTreeTest, EmptyFoldersAppearOnlyWhenAsked)
     Folders->ShowEmptyFolders = true;
     Folders->ResetView();
     EXPECT_EQ(Captions(Folders->RootNode), (QStringList{"[None]", "Adams", "Brown", "Unused"}));
+
+    // Opening a folder that turns out empty takes its expand mark away, in the views too.
+    TTreeNode* unused = Child(Folders->RootNode, "Unused");
+    const QModelIndex index = Folders->Tree.IndexOf(unused);
+    ASSERT_TRUE(Folders->Tree.hasChildren(index));
+    QSignalSpy told(&Folders->Tree, &QAbstractItemModel::layoutChanged);
+    EXPECT_FALSE(Folders->ExpandNode(unused));
+    EXPECT_FALSE(Folders->Tree.hasChildren(index));
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(FolderTreeTest, FoldersListTheItemsOfTheirPath)
@@ -626,6 +637,60 @@ TEST_F(FolderTreeTest, SettingsKeepEachViewsPresetTheSortOrderAndTheFieldLists)
     ASSERT_EQ(loaded.ItemColumnFields.Count(), 2);
     EXPECT_EQ(loaded.ItemSortFields.Count(), 1);
     settings.EraseSection("fmMain");
+}
+
+TEST_F(FolderTreeTest, ListsNeverSortedByTheUserSortByTitle)
+{
+    TSettingsStore settings(QDir::temp().filePath("tomekeep-foldertree-sort.reg"));
+    settings.EraseSection("fmMain");
+    const struct {
+        const char* What;
+        std::function<void()> Store;
+        QList<int> ItemSort, SectionSort, IndexSort;
+    } cases[] = {
+        {"nothing stored", [] {}, {bfTitle}, {bfTitle}, {}},
+        {"an order the user emptied",
+         [&] {
+             settings.WriteInteger("ItemSortFields", "Count", 0);
+             settings.WriteInteger("SectionSortFields", "Count", 0);
+         },
+         {},
+         {},
+         {}},
+    };
+    auto ids = [](TSortFieldRefList& list) {
+        QList<int> result;
+        for (int i = 0; i < list.Count(); ++i)
+            result << list.Sort(i)->Field->ID;
+        return result;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const char* key : {"ItemSortFields", "SectionSortFields"})
+            settings.EraseSection(key);
+        c.Store();
+        TBookFolderTree loaded(*Root);
+        loaded.LoadSettings(settings, "fmMain");
+        EXPECT_EQ(ids(loaded.ItemSortFields), c.ItemSort);
+        EXPECT_EQ(ids(loaded.SectionSortFields), c.SectionSort);
+        EXPECT_EQ(ids(loaded.ItemIndexSortFields), c.IndexSort);
+    }
+    for (const char* key : {"ItemSortFields", "SectionSortFields"})
+        settings.EraseSection(key);
+}
+
+TEST_F(FolderTreeTest, TypeAheadInFoldersFindsTheShownTextToo)
+{
+    AddBook("Les Miserables", "Victor Hugo", "Fantasy");
+    TLookupItem* entry = Root->List("Author")->FindOrAdd("Victor Hugo");
+    entry->SetNames("Hugo", "Victor Hugo");
+    ASSERT_FALSE(entry->GetSortText().startsWith("Vic")) << qPrintable(entry->GetSortText());
+    Group(0);  // authors
+    ASSERT_EQ(Folders->ListKind(), lkFolders);
+    const int hugo = int(ListTexts().indexOf(entry->GetDisplayText()));
+    ASSERT_GE(hugo, 0);
+    for (const char* typed : {"vic", "VICTOR H", "hugo"})
+        EXPECT_EQ(Folders->FindRow(typed), hugo) << typed;
 }
 
 TEST(GlobalTexts, PluralAndVersionTexts)

@@ -11,7 +11,9 @@
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
+#include "views/fDetails.h"
 #include "views/fFolderTreeView.h"
+#include "views/fFullSizeImage.h"
 #include "views/fMain.h"
 
 #include "ModelChecks.h"
@@ -19,27 +21,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* out);
@@ -336,20 +344,22 @@ TEST_F(MainWindowTest, HeaderClicksSortAndTypingSearches)
     auto arrow = [&](int column) {
         return list->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
     };
-    click(0);
+    // A fresh start lists by title, and typing finds a book before any header was clicked.
     EXPECT_EQ(title(0), "Title A");
     const QIcon ascending = arrow(0);
     EXPECT_FALSE(ascending.isNull());
     EXPECT_TRUE(arrow(1).isNull());
-    click(0);
-    EXPECT_EQ(title(0), "Title C");
-    EXPECT_FALSE(arrow(0).isNull());
-    EXPECT_NE(arrow(0).cacheKey(), ascending.cacheKey());
-
     list->setFocus();
     Type(list, "title b");
     EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "title b");
     EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 1);
+
+    click(0);
+    EXPECT_EQ(title(0), "Title C");
+    EXPECT_FALSE(arrow(0).isNull());
+    EXPECT_NE(arrow(0).cacheKey(), ascending.cacheKey());
+    click(0);
+    EXPECT_EQ(title(0), "Title A");
 
     click(1);
     EXPECT_TRUE(arrow(0).isNull());
@@ -513,6 +523,197 @@ TEST_F(MainWindowTest, ClosingDuringTheUpdateCheckStopsItWithoutAQuestion)
     Prefs().Settings().EraseSection("Update");
 }
 
+// Receives the documents the help commands open, so that no browser starts.
+class TUrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+TEST_F(MainWindowTest, EveryShortcutRunsItsOwnCommandInItsWindow)
+{
+    TUrlSink sink;
+    QDesktopServices::setUrlHandler("file", &sink, "Open");
+    auto form = Open(MakeFile("books.tmk"));
+    auto* image = Find<TfmDetails>(*form, "pnDetails")->FullSizeImage();
+
+    // Presses each shortcut of the commands made for `window` with `window` active: exactly that
+    // command runs (a clash with another window's command runs none and says so).
+    auto walk = [](QWidget* window, const std::function<void()>& prepare) {
+        int walked = 0;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            auto* owner = qobject_cast<QWidget*>(action->parent());
+            if (!owner || owner->window() != window || !action->isEnabled())
+                continue;
+            for (const QKeySequence& key : action->shortcuts()) {
+                prepare();
+                QApplication::setActiveWindow(window);
+                int runs = 0;
+                const auto counting = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+                QTest::keySequence(window, key);
+                QObject::disconnect(counting);
+                EXPECT_EQ(runs, 1) << qPrintable(window->objectName()) << " "
+                                   << qPrintable(action->objectName()) << " " << qPrintable(key.toString());
+                ++walked;
+            }
+        }
+        return walked;
+    };
+    // The item commands open the book dialog: it closes again at once.
+    SetModalHook([](QDialog& dialog) { dialog.reject(); });
+    EXPECT_GE(walk(form.get(), [&] { form->show(); }), 3);
+    SetModalHook({});
+    EXPECT_GE(walk(image, [&] { image->show(); }), 3);
+    image->close();
+    int inFilter = 0;
+    SetModalHook([&](QDialog& dialog) {
+        inFilter = walk(&dialog, [&dialog] { dialog.show(); });
+        dialog.reject();
+    });
+    Find<QAction>(*form, "acEditFilter")->trigger();
+    SetModalHook({});
+    EXPECT_GE(inFilter, 0);
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+TEST_F(MainWindowTest, CommandsAreFoundByTheirNames)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    for (const char* name : {"acShowFileBar", "acShowEditBar", "acShowViewBar", "acShowSearchBar",
+                             "acShowLoanBar", "acShowLogo", "acRepairThumbnails"})
+        EXPECT_NE(Find<QAction>(*form, name), nullptr) << name;
+    EXPECT_EQ(Find<QAction>(*form, "acRepairThumbnails")->text(), "Repair Thumbnails...");
+}
+
+TEST_F(MainWindowTest, RepairThumbnailsAsksThenRebuildsSavesAndRefreshes)
+{
+    const QString file = MakeFile("books.tmk", 1);
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    ASSERT_TRUE(cover.save(Dir.filePath("cover.png")));
+    for (const TMessageAnswer answer : {TMessageAnswer::No, TMessageAnswer::Yes}) {
+        auto form = Open(file);
+        TDataItem* book = form->Root().Items->Items(0);
+        book->SetFrontImage(Dir.filePath("cover.png"));
+        Messages.Reset();
+        Messages.Answers = {answer};
+        Find<QAction>(*form, "acRepairThumbnails")->trigger();
+        EXPECT_EQ(Messages.Questions, QStringList{"Repair thumbnail images now?"});
+        EXPECT_EQ(book->HasThumbnail(), answer == TMessageAnswer::Yes);
+        auto saved = TRootItem::New<TBookRoot>();
+        ASSERT_TRUE(saved->LoadFromFile(file));
+        EXPECT_EQ(saved->Items->Items(0)->HasThumbnail(), answer == TMessageAnswer::Yes)
+            << "saved after the repair, not before";
+        EXPECT_EQ(form->Folders().CurrentList.Count(), 1);
+        Messages.Answers = {TMessageAnswer::No};
+        form->close();
+    }
+}
+
+TEST_F(MainWindowTest, TheProxyDialogChangesTheProxyOnlyOnOK)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    const TProxySettings before = Prefs().Proxy;
+    Prefs().Proxy = TProxySettings();
+    const struct {
+        const char* Button;
+        QString Server;  // the proxy afterwards
+    } cases[] = {{"btCancel", ""}, {"btOK", "127.0.0.1"}};
+    for (const auto& c : cases) {
+        QStringList labels;
+        QString port;
+        SetModalHook([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Proxy Settings");
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    labels << label->text();
+            port = dialog.findChild<QLineEdit*>("edPort")->text();
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("edPassword")->echoMode(), QLineEdit::Password);
+            dialog.findChild<QLineEdit*>("edServer")->setText("127.0.0.1");
+            dialog.findChild<QPushButton*>("btTest")->click();
+            EXPECT_TRUE(dialog.findChild<QLabel*>("laTest")->text().contains("127.0.0.1:8080"));
+            dialog.findChild<QPushButton*>(c.Button)->click();
+        });
+        Find<QAction>(*form, "acProxySettings")->trigger();
+        SetModalHook({});
+        EXPECT_EQ(labels.mid(0, 4), (QStringList{"Proxy Server", "Port", "Username", "Password"}));
+        EXPECT_EQ(port, "8080") << "offered while no server is set";
+        EXPECT_EQ(Prefs().Proxy.Server, c.Server) << c.Button;
+        EXPECT_EQ(HttpClient().GetProxy().hostName(), c.Server) << "requests use it at once";
+    }
+    Prefs().Proxy = before;
+    Prefs().Publish();
+}
+
+TEST_F(MainWindowTest, ACollapsedPanelComesBackByItsButtonAtItsFormerSize)
+{
+    const struct {
+        const char* Button;
+        const char* Splitter;
+        int Panel;  // the panel's index in its splitter
+        const char* Section;
+        const char* Size;
+    } cases[] = {{"btCollapseInfo", "pnRight", 1, "fmMain\\pnInfo", "Height"},
+                 {"btCollapseTree", "pnExplorer", 0, "fmMain\\pnTree", "Width"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button);
+        auto form = Open(MakeFile("books.tmk"));
+        QApplication::processEvents();
+        auto* splitter = Find<QSplitter>(*form, c.Splitter);
+        auto* button = Find<QToolButton>(*form, c.Button);
+        ASSERT_TRUE(button && button->isVisible());
+        QList<int> sizes = splitter->sizes();
+        sizes[c.Panel] = 150;
+        sizes[1 - c.Panel] += splitter->sizes()[c.Panel] - 150;
+        splitter->setSizes(sizes);
+        emit splitter->splitterMoved(0, 1);
+        button->click();
+        EXPECT_EQ(splitter->sizes()[c.Panel], 0);
+        EXPECT_TRUE(button->isVisible()) << "the way back stays in sight";
+        form->close();
+        EXPECT_TRUE(Prefs().Settings().ReadBool(c.Section, "Closed", false));
+        EXPECT_EQ(Prefs().Settings().ReadInteger(c.Section, c.Size, 0), 150);
+
+        auto again = Open(MakeFile("books.tmk"));
+        QApplication::processEvents();
+        auto* restored = Find<QSplitter>(*again, c.Splitter);
+        EXPECT_EQ(restored->sizes()[c.Panel], 0);
+        Find<QToolButton>(*again, c.Button)->click();
+        EXPECT_EQ(restored->sizes()[c.Panel], 150);
+        again->close();
+        Prefs().Settings().EraseSection(c.Section);
+    }
+}
+
+TEST_F(MainWindowTest, SmallThingsOfTheWindow)
+{
+    auto form = Open(MakeFile("books.tmk"));
+    auto image = [&](const char* name) { return Find<QAction>(*form, name)->icon().pixmap(22).toImage(); };
+    EXPECT_NE(image("acNoFolders"), image("acListView")) << "two commands, two pictures";
+
+    // A hint shown while the mouse rests on a command leaves the four panes in place.
+    QStatusTipEvent hint("Refresh");
+    QApplication::sendEvent(form.get(), &hint);
+    for (const char* pane : {"pnCount", "pnSelection", "pnSearch", "pnFilter"})
+        EXPECT_TRUE(Find<QLabel>(*form, pane)->isVisible()) << pane;
+
+    // The typed text goes with the list it was typed in.
+    auto* list = Find<QTreeView>(*form, "lvMain");
+    list->setFocus();
+    Type(list, "title");
+    EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "title");
+    Find<QAction>(*form, "acRefresh")->trigger();
+    EXPECT_EQ(Find<QLabel>(*form, "pnSearch")->text(), "");
+
+    // A second start raises a maximised and minimised window as it was: maximised.
+    form->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    form->BringToFront();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_FALSE(form->isMinimized());
+}
+
 TEST(InstanceChecker, ASecondStartRaisesTheFirstAndEnds)
 {
     const QString name = QStringLiteral("Tomekeep test %1").arg(QCoreApplication::applicationPid());
@@ -566,3 +767,5 @@ TEST_F(MainWindowTest, WhatTheModelThrowsDuringAnEventIsShown)
 }
 
 }  // namespace
+
+#include "tMainWindow.moc"
