@@ -2,8 +2,8 @@
 
 #include "book/cBookDataBase.h"
 #include "edit/cLookupChoices.h"
-#include "model/cData_FieldRefs.h"
 #include "model/cDataText.h"
+#include "model/cData_FieldRefs.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
@@ -19,7 +19,10 @@ constexpr int MaxWidth = 2000;
 
 }  // namespace
 
-QString LookupListName(const TRootItem&, const TLookupListInfo& record) { return record.GetFieldNamesPlain(); }
+QString LookupListName(const TRootItem&, const TLookupListInfo& record)
+{
+    return record.GetFieldNamesPlain();
+}
 
 void CountListUsage(TRootItem& root, const TLookupListInfo& record)
 {
@@ -34,7 +37,8 @@ void CountListUsage(TRootItem& root, const TLookupListInfo& record)
         // The books count their current loans; the other records, returned ones, count here.
         if (id == fiLoanedTo)
             for (TDataItem* each : *root.Loans)
-                if (auto* loan = static_cast<TLoanInfo*>(each); loan->LoanedTo && (!loan->Item || loan->Item->CurrentLoan != loan))
+                if (auto* loan = static_cast<TLoanInfo*>(each);
+                    loan->LoanedTo && (!loan->Item || loan->Item->CurrentLoan != loan))
                     ++loan->LoanedTo->UsageCount;
     }
 }
@@ -51,9 +55,9 @@ QStringList KeyWords(const QString& name)
     auto flush = [&](bool articleAllowed) {
         if (word.isEmpty())
             return;
-        const bool article = articleAllowed && !hadDot
-                             && (word == QLatin1String("the") || word == QLatin1String("a")
-                                 || word == QLatin1String("an"));
+        const bool article =
+            articleAllowed && !hadDot
+            && (word == QLatin1String("the") || word == QLatin1String("a") || word == QLatin1String("an"));
         if (!article)
             words << word;
         word.clear();
@@ -222,17 +226,20 @@ void TLookupManager::EntryChanged()
 QString TLookupManager::RemoveQuestion(const QList<TLookupItem*>& entries)
 {
     if (entries.size() == 1)
-        return QStringLiteral("Are you sure you want to remove item \"%1\"?").arg(entries.first()->GetDisplayText());
+        return QStringLiteral("Are you sure you want to remove item \"%1\"?")
+            .arg(entries.first()->GetDisplayText());
     return QStringLiteral("Are you sure you want to remove the %1 selected items?").arg(entries.size());
 }
 
-bool TLookupManager::Remove(const QList<TLookupItem*>& entries, const std::function<void(const QString&)>& refused)
+bool TLookupManager::Remove(const QList<TLookupItem*>& entries,
+                            const std::function<void(const QString&)>& refused)
 {
     bool removed = false;
     for (TLookupItem* entry : entries) {
         if (entry->UsageCount >= 1) {
-            refused(QStringLiteral("The item\r\n\"%1\"\r\ncannot be removed because it is still in use. Use the Merge "
-                                   "function to merge this item with another item.")
+            refused(QStringLiteral(
+                        "The item\r\n\"%1\"\r\ncannot be removed because it is still in use. Use the Merge "
+                        "function to merge this item with another item.")
                         .arg(entry->DisplayName));
             continue;
         }
@@ -256,8 +263,9 @@ QList<int> TLookupManager::UnusedRows() const
 
 QString TLookupManager::UnusedMessage(int count)
 {
-    return QStringLiteral("Found and selected %1 unused items. Use \"Remove Selected Items (Del)\" to remove them "
-                          "from the list.")
+    return QStringLiteral(
+               "Found and selected %1 unused items. Use \"Remove Selected Items (Del)\" to remove them "
+               "from the list.")
         .arg(count);
 }
 
@@ -362,7 +370,9 @@ TEntryKind KindOf(const TLookupItem& entry)
 
 }  // namespace
 
-TEntryEdit::TEntryEdit(TLookupList& list, TLookupItem& entry) : FList(list), FEntry(entry), FKind(KindOf(entry)) {}
+TEntryEdit::TEntryEdit(TLookupList& list, TLookupItem& entry)
+    : FList(list), FEntry(entry), FKind(KindOf(entry))
+{}
 
 TEntryEdit::~TEntryEdit() = default;
 
@@ -439,7 +449,10 @@ std::unique_ptr<TLookupItem> TEntryEdit::Scratch(const TEntryValues& values, boo
     return scratch;
 }
 
-QString TEntryEdit::SortText(const TEntryValues& values) const { return Scratch(values, false)->GetSortText(); }
+QString TEntryEdit::SortText(const TEntryValues& values) const
+{
+    return Scratch(values, false)->GetSortText();
+}
 
 TEntryValues TEntryEdit::NameFromParts(const TEntryValues& values) const
 {

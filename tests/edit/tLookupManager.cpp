@@ -40,8 +40,9 @@ TEST_F(ManagerTest, UsageCountsEveryHolderAndGuardsRemoval)
     QStringList refusals;
     const bool removed = Manager.Remove({bySection, unused}, [&](const QString& text) { refusals << text; });
     EXPECT_TRUE(removed);
-    EXPECT_EQ(refusals, QStringList{"The item\r\n\"Section Author\"\r\ncannot be removed because it is still in use. "
-                                    "Use the Merge function to merge this item with another item."});
+    EXPECT_EQ(refusals,
+              QStringList{"The item\r\n\"Section Author\"\r\ncannot be removed because it is still in use. "
+                          "Use the Merge function to merge this item with another item."});
     EXPECT_EQ(List("Author").FindByName("Nobody"), nullptr);
     EXPECT_NE(List("Author").FindByName("Section Author"), nullptr);
     EXPECT_TRUE(Manager.UnusedRows().isEmpty());
@@ -84,7 +85,8 @@ TEST_F(ManagerTest, MergingReachesEveryRoleAndSectionAndSurvivesASave)
     EXPECT_EQ(reloaded->List("Author")->Count(), 1);
     for (int role : {bfAuthor, bfForewordAuthor})
         EXPECT_EQ(loaded->Main().Credits.FirstPerson(role)->DisplayName, "J. R. R. Tolkien");
-    EXPECT_EQ(loaded->Sections->Section(0)->Credits.FirstPerson(bfGhostwriter)->DisplayName, "J. R. R. Tolkien");
+    EXPECT_EQ(loaded->Sections->Section(0)->Credits.FirstPerson(bfGhostwriter)->DisplayName,
+              "J. R. R. Tolkien");
 
     TLookupItem* weekly = Entry("Frequency", "Weekly");
     TLookupItem* monthly = Entry("Frequency", "Monthly");
@@ -121,7 +123,8 @@ TEST_F(ManagerTest, ListNamesKeysAndWidthsGoThroughTheSettings)
     QTemporaryDir dir;
     TSettingsStore settings(dir.filePath("s.reg"));
     EXPECT_EQ(Manager.RecordWithKey(Record(bfAuthor).ID), &Record(bfAuthor));
-    EXPECT_EQ(Manager.RecordWithKey(987654), Root->MetaInfo->LookupLists.Row(0)) << "a missing key opens the first";
+    EXPECT_EQ(Manager.RecordWithKey(987654), Root->MetaInfo->LookupLists.Row(0))
+        << "a missing key opens the first";
     Root->FieldByID(bfPublicationYear)->SetUserName("Year \"printed\"] \\ here");
     Manager.Open(Record(bfPublicationYear));
     EXPECT_TRUE(Manager.ListName().contains("Year \"printed\"] \\ here"));
@@ -146,7 +149,8 @@ TEST_F(ManagerTest, DuplicateKeysMeetAcrossSpellings)
                           {"The Hobbit", "Hobbit, The", true},
                           {"A. Smith", "Smith", false},
                           {"Anne Smith", "Anna Smith", false}})
-        EXPECT_EQ(DuplicateKey(c.A) == DuplicateKey(c.B), c.Same) << c.A.toStdString() << " / " << c.B.toStdString();
+        EXPECT_EQ(DuplicateKey(c.A) == DuplicateKey(c.B), c.Same)
+            << c.A.toStdString() << " / " << c.B.toStdString();
 
     TBook* book = NewBook("Book");
     TLookupItem* used = Entry("Author", "J. R. R. Tolkien");

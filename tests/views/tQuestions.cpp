@@ -7,6 +7,8 @@
 #include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
+#include "edit/cItemCommands.h"
+#include "edit/cItemEdit.h"
 #include "online/LoopbackServer.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
@@ -83,6 +85,34 @@ TEST(Questions, ReturnTakesTheSafeAnswer)
              RunStartUpdateCheck(connection, [&](const QStringList&, int) { shown = true; });
              Prefs().Settings().EraseSection("Update");
              return !shown;
+         }},
+        {"removing a book", QMessageBox::No,
+         [&] {
+             auto root = TRootItem::New<TBookRoot>();
+             TDataItem* book = root->Items->NewItem();
+             TItemCommands(*root).Remove({book}, true, {});
+             return root->Items->Count() == 1;
+         }},
+        {"removing a lent book", QMessageBox::No,
+         [&] {
+             auto root = TRootItem::New<TBookRoot>();
+             TDataItem* book = root->Items->NewItem();
+             auto* loan = static_cast<TLoanInfo*>(root->Loans->NewItem());
+             loan->SetItem(book);
+             book->CurrentLoan = loan;
+             TItemCommands(*root).Remove({book}, false, {});
+             return root->Items->Count() == 1 && root->Loans->Count() == 1;
+         }},
+        {"cancelling a changed book", QMessageBox::No,
+         [&] {
+             auto root = TRootItem::New<TBookRoot>();
+             auto* book = static_cast<TBook*>(root->Items->NewItem());
+             const TItemEditSession session(*book, 1);
+             // Still open, and the book as it was.
+             return !session.MayCancel([](TDataItem& item,
+                                          TEntryResolver&) { static_cast<TBook&>(item).Main().Title = "x"; },
+                                       true)
+                    && book->Main().Title.isEmpty();
          }},
         {"closing a collection never saved", QMessageBox::Cancel,
          [&] {
