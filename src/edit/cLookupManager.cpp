@@ -309,10 +309,15 @@ void TLookupManager::MergeTo(TLookupItem* target)
     for (TLookupItem* entry : std::as_const(FMergeList)) {
         if (entry == target)
             continue;
-        if (entry->UsageCount > 0)
-            for (int id : FRecord->FieldIDs)
-                if (const TDataField* field = FRoot.FieldByID(id))
-                    FRoot.ReplaceLookupReferences(field, entry, target);
+        for (int id : FRecord->FieldIDs) {
+            const TDataField* field = FRoot.FieldByID(id);
+            if (!field)
+                continue;
+            if (entry->UsageCount > 0)
+                FRoot.ReplaceLookupReferences(field, entry, target);
+            for (TDataItem* holder : std::as_const(OtherHolders))
+                holder->ReplaceLookupItem(field, entry, target);
+        }
         List().FreeAt(List().IndexOf(entry));
     }
     FMergeList.clear();
@@ -489,4 +494,33 @@ void TEntryEdit::Commit(const TEntryValues& values)
 {
     Fill(FEntry, values, true);
     FList.ItemChanged(&FEntry);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::pair<TLookupListNotifier::THandler, TLookupListNotifier::THandler>& Handlers()
+{
+    static std::pair<TLookupListNotifier::THandler, TLookupListNotifier::THandler> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void TLookupListNotifier::SetHandlers(THandler aboutToChange, THandler changed)
+{
+    Handlers() = {std::move(aboutToChange), std::move(changed)};
+}
+
+void TLookupListNotifier::AboutToChange()
+{
+    if (Handlers().first)
+        Handlers().first();
+}
+
+void TLookupListNotifier::Changed()
+{
+    if (Handlers().second)
+        Handlers().second();
 }

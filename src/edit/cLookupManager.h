@@ -12,6 +12,7 @@
 
 class TColumnFieldRefList;
 class TDataField;
+class TDataItem;
 class TDataRefList;
 class TLookupItem;
 class TLookupList;
@@ -94,6 +95,9 @@ public:
     QList<TDuplicateGroup> FindDuplicates() const;
 
     bool Changed = false;
+    // Items outside the collection that refer to its entries (a copy of a book being edited): merges
+    // re-point them too.
+    QList<TDataItem*> OtherHolders;
 
 private:
     void CollectRows();
@@ -151,4 +155,14 @@ private:
     TLookupList& FList;
     TLookupItem& FEntry;
     TEntryKind FKind;
+};
+
+// Tells the views that show a collection's entries that a pick list is about to change (they let go of
+// rows that may point at entries about to go) and that it changed (they rebuild, and the change is saved).
+class TLookupListNotifier {
+public:
+    using THandler = std::function<void()>;
+    static void SetHandlers(THandler aboutToChange, THandler changed);
+    static void AboutToChange();
+    static void Changed();
 };

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -134,9 +135,9 @@ void TfmBook::BuildMainPage()
     auto* grid = new QGridLayout(page);
     auto* left = new QFormLayout;
     left->addRow(f.Label(bfTitle, f.edTitle), f.edTitle);
-    left->addRow(f.Label(bfSeries, cbSeries), cbSeries);
-    left->addRow(f.Label(bfFormat, cbFormat), cbFormat);
-    left->addRow(f.Label(bfPublisher, cbPublisher), cbPublisher);
+    left->addRow(f.Label(bfSeries, cbSeries), LookupRow(cbSeries, bfSeries));
+    left->addRow(f.Label(bfFormat, cbFormat), LookupRow(cbFormat, bfFormat));
+    left->addRow(f.Label(bfPublisher, cbPublisher), LookupRow(cbPublisher, bfPublisher));
     left->addRow(frPublicationDate->laCaption, frPublicationDate);
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(f.edPageCount);
@@ -156,6 +157,7 @@ void TfmBook::BuildMainPage()
     auto* genres = new QVBoxLayout;
     genres->addWidget(f.Label(bfGenre, clGenre));
     genres->addWidget(clGenre, 1);
+    genres->addWidget(ManageButton("btManageGenre", bfGenre), 0, Qt::AlignRight);
     grid->addLayout(genres, 0, 1);
     auto* authors = new QVBoxLayout;
     authors->addWidget(f.Label(bfAuthor, f.sgAuthors));
@@ -178,7 +180,7 @@ void TfmBook::BuildDetailsPage()
                                 {cbEdition, bfEdition},
                                 {cbVolume, bfVolume},
                                 {cbPaperType, bfPaperType}})
-        left->addRow(f.Label(field, combo), combo);
+        left->addRow(f.Label(field, combo), LookupRow(combo, field));
     left->addRow(f.Label(bfPrinting, sePrinting), sePrinting);
     left->addRow(f.Label(bfIssueNr, seIssueNr), seIssueNr);
     auto* dimensions = new QHBoxLayout;
@@ -194,6 +196,7 @@ void TfmBook::BuildDetailsPage()
     auto* extras = new QVBoxLayout;
     extras->addWidget(f.Label(bfExtras, clExtras));
     extras->addWidget(clExtras, 1);
+    extras->addWidget(ManageButton("btManageExtras", bfExtras), 0, Qt::AlignRight);
     grid->addLayout(extras, 0, 1);
     auto* titles = new QFormLayout;
     titles->addRow(f.Label(bfDewey, edDewey), edDewey);
@@ -216,7 +219,7 @@ void TfmBook::BuildPersonalPage()
                                 {cbCondition, bfCondition},
                                 {cbLocation, bfLocation},
                                 {cbStore, bfStore}})
-        left->addRow(f.Label(field, combo), combo);
+        left->addRow(f.Label(field, combo), LookupRow(combo, field));
     left->addRow(f.Label(bfURL, edURL), edURL);
     left->addRow(f.Label(bfDedication, edDedication), edDedication);
     left->addRow(frPurchaseDate->laCaption, frPurchaseDate);
@@ -237,8 +240,8 @@ void TfmBook::BuildPersonalPage()
     auto* userForm = new QFormLayout(user);
     userForm->addRow(f.Label(bfUserText1, f.edUserText1), f.edUserText1);
     userForm->addRow(f.Label(bfUserText2, f.edUserText2), f.edUserText2);
-    userForm->addRow(f.Label(bfUserLookup1, f.cbUserLookup1), f.cbUserLookup1);
-    userForm->addRow(f.Label(bfUserLookup2, f.cbUserLookup2), f.cbUserLookup2);
+    userForm->addRow(f.Label(bfUserLookup1, f.cbUserLookup1), LookupRow(f.cbUserLookup1, bfUserLookup1));
+    userForm->addRow(f.Label(bfUserLookup2, f.cbUserLookup2), LookupRow(f.cbUserLookup2, bfUserLookup2));
     right->addWidget(user);
     right->addStretch();
     grid->addLayout(right, 0, 1);
@@ -419,6 +422,26 @@ void TfmBook::Committed(TDataItem& item)
 }
 
 void TfmBook::EndCellEdits() { FFields->EndCellEdits(); }
+
+QPushButton* TfmBook::ManageButton(const char* name, int fieldID)
+{
+    auto* button = new QPushButton(QStringLiteral("Manage List..."));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, fieldID] { ManageList(fieldID); });
+    return button;
+}
+
+void TfmBook::ListsChanged()
+{
+    // The check lists take the entries still there, by their names; entries merged away drop out.
+    for (TEntryCheckList* list : {clGenre, clExtras}) {
+        const QStringList checked = list->CheckedTexts();
+        list->Fill(*list->Choices());
+        list->CheckTexts(checked);
+    }
+    FFields->ForgetEntries();
+}
 
 std::unique_ptr<TfmSectionItemBase> TfmBook::CreateSectionDialog()
 {

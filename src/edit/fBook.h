@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class TBlankSpinBox;
 class TBook;
@@ -59,6 +60,7 @@ protected:
     QStringList Problems() const override;
     void Committed(TDataItem& item) override;
     void EndCellEdits() override;
+    void ListsChanged() override;
     std::unique_ptr<TfmSectionItemBase> CreateSectionDialog() override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -69,6 +71,7 @@ private:
     void BuildPersonalPage();
     void BuildOtherPages();
     void ShowIsbnHint();
+    QPushButton* ManageButton(const char* name, int fieldID);
     // The combo boxes of single pick-list values with their fields.
     QList<std::pair<TLookupCombo*, int>> EntryCombos() const;
     QList<std::pair<QLineEdit*, int>> AmountEdits() const;

@@ -56,8 +56,8 @@ void TfmBookSection::BuildPages()
     auto* userForm = new QFormLayout(user);
     userForm->addRow(f.Label(bfUserText1, f.edUserText1), f.edUserText1);
     userForm->addRow(f.Label(bfUserText2, f.edUserText2), f.edUserText2);
-    userForm->addRow(f.Label(bfUserLookup1, f.cbUserLookup1), f.cbUserLookup1);
-    userForm->addRow(f.Label(bfUserLookup2, f.cbUserLookup2), f.cbUserLookup2);
+    userForm->addRow(f.Label(bfUserLookup1, f.cbUserLookup1), LookupRow(f.cbUserLookup1, bfUserLookup1));
+    userForm->addRow(f.Label(bfUserLookup2, f.cbUserLookup2), LookupRow(f.cbUserLookup2, bfUserLookup2));
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(user);

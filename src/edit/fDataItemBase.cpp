@@ -4,6 +4,9 @@
 #include "app/fFormPlacement.h"
 #include "edit/cItemEdit.h"
 #include "edit/cLookupChoices.h"
+#include "edit/cLookupManager.h"
+#include "edit/fLookupItem.h"
+#include "edit/fLookupList.h"
 #include "edit/frLookupCombo.h"
 #include "model/cData.h"
 #include "platform/Messenger.h"
@@ -16,10 +19,41 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// "Tip": typing a new name is enough; shown until the user turns it off.
+void ShowLookupHint(QWidget* owner)
+{
+    QDialog tip(owner);
+    tip.setObjectName(QStringLiteral("fmLookupHint"));
+    tip.setWindowTitle(QStringLiteral("Tip"));
+    auto* text = new QLabel(QStringLiteral("Tip: Adding a new value is also possible by typing it directly into the field. "
+                                           "It will be added automatically to  the lookup list."));
+    text->setWordWrap(true);
+    auto* again = new QCheckBox(QStringLiteral("Don't show this message again"));
+    again->setObjectName(QStringLiteral("ckDontShowAgain"));
+    again->setChecked(true);
+    auto* ok = new QPushButton(QStringLiteral("&OK"));
+    ok->setObjectName(QStringLiteral("btOK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &tip, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&tip);
+    layout->addWidget(text);
+    layout->addWidget(again);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    tip.resize(380, 0);
+    if (ExecModal(tip) == mrOK)
+        Prefs().LookupHintShown = again->isChecked();
+}
+
+}  // namespace
 
 TfmDataItemBase::TfmDataItemBase(QWidget* owner, TRootItem& root, TDialogChoices* choices)
     : QDialog(owner), pnRight(new QWidget), btOK(new QPushButton(QStringLiteral("OK"))),
@@ -118,6 +152,69 @@ void TfmDataItemBase::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (FocusOnShow)
         FocusOnShow->setFocus();
+}
+
+QWidget* TfmDataItemBase::LookupRow(TLookupCombo* combo, int fieldID)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(combo, 1);
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("bt") + combo->objectName().mid(2) + QStringLiteral("Edit"));
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(QStringLiteral("Edit or add the entry"));
+    button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, combo, fieldID] {
+        if (TLookupItem* entry = EditOrAddEntry(fieldID, combo->currentText()))
+            combo->ShowEntry(entry);
+    });
+    return row;
+}
+
+TLookupItem* TfmDataItemBase::EditOrAddEntry(int fieldID, const QString& text)
+{
+    const TDataField* field = FRoot.FieldByID(fieldID);
+    TLookupList* list = FRoot.LookupListForFieldID(fieldID);
+    if (!field || !list)
+        return nullptr;
+    TLookupChoices& choices = Choices().For(*list);
+    const int row = choices.FindText(text);
+    if (row < 0 && !Prefs().LookupHintShown)
+        ShowLookupHint(this);
+    const QString name = field->GetDisplayNamePlain();
+    if (row >= 0) {
+        TLookupItem* entry = choices.Entry(row);
+        if (!EditLookupItem(this, field, *entry, QStringLiteral("Edit ") + name, *list))
+            return nullptr;
+        Choices().RefillAll();
+        TLookupListNotifier::Changed();
+        return entry;
+    }
+    auto* entry = static_cast<TLookupItem*>(list->NewItem());
+    entry->DisplayName = text.trimmed();
+    entry->ParseDisplayName();
+    if (!EditLookupItem(this, field, *entry, QStringLiteral("Add ") + name, *list)) {
+        list->FreeAt(list->IndexOf(entry));
+        return nullptr;
+    }
+    Choices().RefillAll();
+    TLookupListNotifier::Changed();
+    return entry;
+}
+
+void TfmDataItemBase::ManageList(int fieldID)
+{
+    EndCellEdits();
+    TLookupListInfo* record = FRoot.MetaInfo->LookupLists.FindByFieldID(fieldID);
+    // A merge re-points the item being edited and the copy it is compared with as well.
+    if (!record || !TfmLookupListBase::ManageLookupList(this, FRoot, record,
+                                                        {&FSession->Item(), const_cast<TDataItem*>(&Backup())}))
+        return;
+    Choices().RefillAll();
+    ListsChanged();
 }
 
 void TfmDataItemBase::UpdateCaption()

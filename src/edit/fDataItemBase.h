@@ -21,6 +21,8 @@ class TDataItem;
 class TDialogChoices;
 class TEntryResolver;
 class TItemEditSession;
+class TLookupCombo;
+class TLookupItem;
 class TRootItem;
 class TSection;
 class TSectionRows;
@@ -45,6 +47,13 @@ public:
 
     // The field's name as its label shows it, with an "&" for the Alt key.
     QString FieldCaption(int fieldID) const;
+    // A combo box of a pick-list field with its "..." button beside it.
+    QWidget* LookupRow(TLookupCombo* combo, int fieldID);
+    // The "..." of a pick-list value: the entry shown as `text` edited, or a new one of that name added
+    // (after the tip, until it is turned off); the entry, or none when cancelled.
+    TLookupItem* EditOrAddEntry(int fieldID, const QString& text);
+    // "Manage List...": the pick-list manager on the field's list; the controls follow what it changed.
+    void ManageList(int fieldID);
 
     QWidget* pnRight;
     QPushButton* btOK;
@@ -73,6 +82,8 @@ protected:
     virtual bool DiscardUntouchedNew() const { return false; }
     // Ends the edit of any open grid cell, so that its text counts.
     virtual void EndCellEdits() {}
+    // After the pick-list manager changed lists: controls holding entries take them again by their texts.
+    virtual void ListsChanged() {}
 
     TDialogChoices& Choices() const { return *FChoices; }
     // A page of the page control (the first one is "Main"), appended or inserted at `at`.

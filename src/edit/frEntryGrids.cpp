@@ -131,6 +131,12 @@ void TEntryGridBase::SetNameAt(int row, const TNameRow& name)
     setItem(row, NameColumn(), cell);
 }
 
+void TEntryGridBase::ForgetEntries()
+{
+    for (int row = 0; row < rowCount(); ++row)
+        SetNameAt(row, {NameAt(row).Text, nullptr});
+}
+
 bool TEntryGridBase::RowEmpty(int row) const { return NameAt(row).Text.trimmed().isEmpty(); }
 
 int TEntryGridBase::AppendRow()
@@ -316,4 +322,19 @@ void TEntryCheckList::Save(TLookupItemRefList& references) const
     for (int row = 0; row < count(); ++row)
         if (item(row)->checkState() == Qt::Checked)
             references.Add(FChoices->Entry(row));
+}
+
+QStringList TEntryCheckList::CheckedTexts() const
+{
+    QStringList texts;
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->checkState() == Qt::Checked)
+            texts << item(row)->text();
+    return texts;
+}
+
+void TEntryCheckList::CheckTexts(const QStringList& texts)
+{
+    for (int row = 0; row < count(); ++row)
+        item(row)->setCheckState(texts.contains(item(row)->text()) ? Qt::Checked : Qt::Unchecked);
 }

@@ -33,13 +33,15 @@ public:
     std::function<void()> OnInsert;
     // Grey text shown while every row is empty (what the field inherits).
     void SetPlaceholder(const QString& text);
+    // The row's name as the cell holds it.
+    TNameRow NameAt(int row) const;
+    void SetNameAt(int row, const TNameRow& name);
+    // Drops the entries the rows hold; their names are taken again when the grid is saved.
+    void ForgetEntries();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // The row's name as the cell holds it.
-    TNameRow NameAt(int row) const;
-    void SetNameAt(int row, const TNameRow& name);
     bool RowEmpty(int row) const;
     int AppendRow();
 
@@ -76,9 +78,9 @@ public:
     // The "Add Credit" menu: one entry per role of credit group 1, under the role's current name.
     QMenu* RolesMenu() const { return FRoles; }
     void RefreshRoleNames();
+    qint32 RoleAt(int row) const;
 
 private:
-    qint32 RoleAt(int row) const;
     void SetRoleAt(int row, qint32 role);
 
     const TRootItem& FRoot;
@@ -96,6 +98,9 @@ public:
     void Load(const TLookupItemRefList& references);
     // The checked entries, in the list's order.
     void Save(TLookupItemRefList& references) const;
+    TLookupChoices* Choices() const { return FChoices; }
+    QStringList CheckedTexts() const;
+    void CheckTexts(const QStringList& texts);
 
 private:
     TLookupChoices* FChoices = nullptr;

@@ -53,8 +53,19 @@ TLookupCombo::TLookupCombo(QWidget* parent)
 
 void TLookupCombo::SetChoices(TLookupChoices& choices)
 {
+    if (FChoices)
+        disconnect(FChoices, nullptr, this, nullptr);
     FChoices = &choices;
     setModel(&choices);
+    // A refilled list keeps what each combo shows, by its text.
+    connect(&choices, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FKeptText = currentText(); });
+    connect(&choices, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = FChoices->FindText(FKeptText);
+        if (row >= 0 && FChoices->Text(row) == FKeptText)
+            setCurrentIndex(row);
+        else
+            setEditText(FKeptText);
+    });
     setCompleter(FCompleter);  // setModel replaces the completer's model with its own
     FCompleter->setModel(FCompletions);
     setCurrentIndex(-1);

@@ -40,6 +40,7 @@ private:
     void TextEdited(const QString& text);
 
     TLookupChoices* FChoices = nullptr;
+    QString FKeptText;
     QCompleter* FCompleter;
     QStringListModel* FCompletions;
 };

@@ -216,6 +216,21 @@ void TSectionFields::EndCellEdits()
         grid->EndEdit();
 }
 
+void TSectionFields::EditCellEntry(TEntryGridBase* grid, int fieldID)
+{
+    grid->EndEdit();
+    const int row = std::max(grid->currentRow(), 0);
+    if (TLookupItem* entry = FForm.EditOrAddEntry(fieldID, grid->NameAt(row).Text))
+        grid->SetNameAt(row, {entry->DisplayName, entry});
+}
+
+void TSectionFields::ForgetEntries()
+{
+    for (TEntryGridBase* grid : {static_cast<TEntryGridBase*>(sgAuthors), static_cast<TEntryGridBase*>(sgCredits),
+                                 static_cast<TEntryGridBase*>(sgCharacters)})
+        grid->ForgetEntries();
+}
+
 void TSectionFields::RatingToggled()
 {
     tbRating->setEnabled(!ckNotRated->isChecked());
@@ -280,10 +295,13 @@ QWidget* TSectionFields::AuthorsPanel()
                                      QStringLiteral("Change Author (F2)"));
     QToolButton* remove = GridButton(QStringLiteral("btRemoveAuthor"), QStringLiteral("-"),
                                      QStringLiteral("Remove Author (Del)"));
+    QToolButton* edit =
+        GridButton(QStringLiteral("btEditAuthor"), QStringLiteral("Edit Author"), QStringLiteral("Edit Author"));
     connect(add, &QToolButton::clicked, sgAuthors, &TEntryGridBase::AddRow);
     connect(change, &QToolButton::clicked, sgAuthors, &TEntryGridBase::ChangeRow);
+    connect(edit, &QToolButton::clicked, this, [this] { EditCellEntry(sgAuthors, bfAuthor); });
     connect(remove, &QToolButton::clicked, sgAuthors, &TEntryGridBase::RemoveRow);
-    return GridWithButtons(sgAuthors, {add, change, remove});
+    return GridWithButtons(sgAuthors, {add, change, edit, remove});
 }
 
 QWidget* TSectionFields::CreditsPanel()
@@ -296,11 +314,15 @@ QWidget* TSectionFields::CreditsPanel()
                                      QStringLiteral("Change Credit (F2)"));
     QToolButton* remove = GridButton(QStringLiteral("btRemoveCredit"), QStringLiteral("Remove Credit (Del)"),
                                      QStringLiteral("Remove Credit (Del)"));
+    QToolButton* edit =
+        GridButton(QStringLiteral("btEditCredit"), QStringLiteral("Edit Credit"), QStringLiteral("Edit Credit"));
     connect(change, &QToolButton::clicked, sgCredits, &TEntryGridBase::ChangeRow);
+    connect(edit, &QToolButton::clicked, this,
+            [this] { EditCellEntry(sgCredits, sgCredits->RoleAt(sgCredits->currentRow())); });
     connect(remove, &QToolButton::clicked, sgCredits, &TEntryGridBase::RemoveRow);
     auto* caption = new QLabel(QStringLiteral("C&redits"));
     caption->setObjectName(QStringLiteral("laCredits"));
-    return GridWithToolBar(caption, sgCredits, {add, change, remove});
+    return GridWithToolBar(caption, sgCredits, {add, change, edit, remove});
 }
 
 QWidget* TSectionFields::CharactersPanel()
@@ -313,10 +335,13 @@ QWidget* TSectionFields::CharactersPanel()
     QToolButton* remove =
         GridButton(QStringLiteral("btRemoveCharacter"), QStringLiteral("Remove Character (Del)"),
                    QStringLiteral("Remove Character (Del)"));
+    QToolButton* edit = GridButton(QStringLiteral("btEditCharacter"), QStringLiteral("Edit Character"),
+                                   QStringLiteral("Edit Character"));
     connect(add, &QToolButton::clicked, sgCharacters, &TEntryGridBase::AddRow);
     connect(change, &QToolButton::clicked, sgCharacters, &TEntryGridBase::ChangeRow);
+    connect(edit, &QToolButton::clicked, this, [this] { EditCellEntry(sgCharacters, bfCharacter); });
     connect(remove, &QToolButton::clicked, sgCharacters, &TEntryGridBase::RemoveRow);
-    return GridWithToolBar(Label(bfCharacter, sgCharacters), sgCharacters, {add, change, remove});
+    return GridWithToolBar(Label(bfCharacter, sgCharacters), sgCharacters, {add, change, edit, remove});
 }
 
 QWidget* TSectionFields::OriginalPage()
@@ -325,9 +350,9 @@ QWidget* TSectionFields::OriginalPage()
     auto* form = new QFormLayout(page);
     form->addRow(Label(bfOriginalTitle, edOrigTitle), edOrigTitle);
     form->addRow(Label(bfOriginalSubtitle, edOrigSubtitle), edOrigSubtitle);
-    form->addRow(Label(bfOriginalPublisher, cbOrigPublisher), cbOrigPublisher);
-    form->addRow(Label(bfOriginalCountry, cbOrigCountry), cbOrigCountry);
-    form->addRow(Label(bfOriginalLanguage, cbOrigLanguage), cbOrigLanguage);
+    form->addRow(Label(bfOriginalPublisher, cbOrigPublisher), FForm.LookupRow(cbOrigPublisher, bfPublisher));
+    form->addRow(Label(bfOriginalCountry, cbOrigCountry), FForm.LookupRow(cbOrigCountry, bfCountry));
+    form->addRow(Label(bfOriginalLanguage, cbOrigLanguage), FForm.LookupRow(cbOrigLanguage, bfLanguage));
     form->addRow(frOriginalPublicationDate->laCaption, frOriginalPublicationDate);
     return page;
 }

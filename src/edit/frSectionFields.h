@@ -19,6 +19,7 @@ class QWidget;
 class TBookSection;
 class TDataItem;
 class TCreditGrid;
+class TEntryGridBase;
 class TDialogChoices;
 class TEntryResolver;
 class TLookupCombo;
@@ -44,6 +45,8 @@ public:
     // has no value of its own; nothing for a book's main section.
     void ShowInherited(TDataItem* item);
     void EndCellEdits();
+    // After the pick-list manager ran: grid rows keep their names, not entries that may have gone.
+    void ForgetEntries();
 
     // The rating group: a track bar from 1 to 10 and "Not Rated".
     QGroupBox* RatingGroup();
@@ -81,6 +84,8 @@ public:
 
 private:
     void RatingToggled();
+    // "Edit Author" and its kin: the "..." of the current row's name.
+    void EditCellEntry(TEntryGridBase* grid, int fieldID);
 
     TfmDataItemBase& FForm;
     TRootItem& FRoot;
