@@ -8,9 +8,9 @@
 #include "app/dGlobal.h"
 #include "app/fAbout.h"
 #include "app/fFormPlacement.h"
-#include "edit/cItemCommands.h"
 #include "app/fSplash.h"
 #include "app/fVersionCheck.h"
+#include "edit/cItemCommands.h"
 #include "model/cData_FieldRefs.h"
 #include "platform/FileAssociation.h"
 #include "platform/Messenger.h"
@@ -66,6 +66,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolbars();
     InstallItemCommands();
+    InstallFieldCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -687,6 +688,7 @@ void TfmMainBase::UpdateActions()
     acEnableFilter->setEnabled(state.EnableFilter);
     acEnableFilter->setChecked(state.FilterActive);
     UpdateItemActions();
+    UpdateFieldActions();
     RefreshStatus();
     ShowDetails();
 }
@@ -818,6 +820,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
         connect(action, &QAction::triggered, this, [this, tag] {
             if (tag == -1)
                 acNoFoldersExecute();
+            else if (tag == -2)
+                acFolderFieldsExecute();
             else
                 miFolderPresetClick(tag);
         });
@@ -826,6 +830,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
     menu->addSeparator();
     for (int preset = 0; preset < folders.Presets().size(); ++preset)
         entry(folders.PresetCaption(preset), preset, 8);
+    menu->addSeparator();
+    entry(QStringLiteral("&Custom..."), -2, 8);
 }
 
 void TfmMainBase::miFolderPresetClick(int preset)

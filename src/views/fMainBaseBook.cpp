@@ -1,5 +1,7 @@
 #include "views/fMainBaseBook.h"
 
+#include "book/cBookDataBase.h"
+#include "edit/fFieldDefaults.h"
 #include "views/cFolderTree.h"
 
 #include <QAction>
@@ -26,6 +28,16 @@ TfmMainBaseBook::TfmMainBaseBook(QWidget* parent) : TfmMainBase(parent)
     QAction* up = acUp;
     tbView->insertActions(up, {acItemView, acSectionView});
     tbView->insertSeparator(up);
+
+    acFieldDefaults = NewAction("acFieldDefaults", "&Field Defaults...", QString(), QString());
+    connect(acFieldDefaults, &QAction::triggered, this, &TfmMainBaseBook::acFieldDefaultsExecute);
+    miSettings->insertAction(miSettings->actions().value(0), acFieldDefaults);
+}
+
+void TfmMainBaseBook::acFieldDefaultsExecute()
+{
+    // The window of a book-like collection holds a book-like root.
+    EditFieldDefaults(this, static_cast<TBookItemRoot&>(Root()));
 }
 
 TBookFolderTree& TfmMainBaseBook::BookFolders() const { return static_cast<TBookFolderTree&>(Folders()); }
