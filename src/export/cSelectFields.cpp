@@ -162,12 +162,11 @@ void TSelectFieldsSession::Move(int row, int before)
 {
     if (row < 0 || row >= RowCount())
         return;
-    std::unique_ptr<TDataFieldRef> entry = std::move(FRows[row]);
-    FRows.erase(FRows.begin() + row);
-    int at = before < 0 || before > RowCount() + 1 ? RowCount() : before;
+    int at = before < 0 || before > RowCount() ? RowCount() : before;
     if (at > row)
         --at;  // the row taken out stood before the target
-    at = std::min(at, RowCount());
+    std::unique_ptr<TDataFieldRef> entry = std::move(FRows[row]);
+    FRows.erase(FRows.begin() + row);
     FRows.insert(FRows.begin() + at, std::move(entry));
     Current = at;
 }

@@ -31,9 +31,11 @@ TEST_F(FieldNamesTest, ListsTheNamedFieldsOfTheGivenKindsSortedByEitherColumn)
     const TDataField* bookTitle = Root->MetaInfo->Fields.FindByName(QStringLiteral("Book Title"));
     EXPECT_EQ(RowOf(Books, bookTitle), -1);  // a field of sections only
     EXPECT_GE(RowOf(both, bookTitle), 0);
-    for (TDataItem* item : Root->MetaInfo->Fields)
-        if (static_cast<TDataField*>(item)->Category < 0)
+    for (TDataItem* item : Root->MetaInfo->Fields) {
+        if (static_cast<TDataField*>(item)->Category < 0) {
             EXPECT_EQ(RowOf(both, static_cast<TDataField*>(item)), -1) << qPrintable(item->GetDisplayText());
+        }
+    }
 
     auto sorted = [](const TFieldNamesSession& session, int column, int order) {
         for (int row = 1; row < session.RowCount(); ++row) {
@@ -45,7 +47,6 @@ TEST_F(FieldNamesTest, ListsTheNamedFieldsOfTheGivenKindsSortedByEitherColumn)
         }
         return true;
     };
-    TFieldNamesSession session(*Root->MetaInfo, Kinds({ikMain}));
     Field(bfTitle)->UserName = QStringLiteral("Zz heading");
     TFieldNamesSession renamed(*Root->MetaInfo, Kinds({ikMain}));
     EXPECT_TRUE(sorted(renamed, 0, 1));
