@@ -17,7 +17,7 @@
 
 void TfmMainBase::InstallFieldCommands()
 {
-    acColumnFields = NewAction("acColumnFields", "&Columns...", "Columns", "view-column");
+    acColumnFields = NewAction("acColumnFields", "&Columns...", "Columns", "format-justify-fill");
     acSortFields = NewAction("acSortFields", "Sort Order...", "Sort Order", "view-sort-ascending");
     acFolderFields = NewAction("acFolderFields", "&Folder Fields...", "Folder Fields", "folder");
     acAssignIndex = NewAction("acAssignIndex", "Re-Assign &Index fields...",
