@@ -687,6 +687,11 @@ void TFolderTree::HeaderClicked(int column)
     } else {
         return;
     }
+    ResortList();
+}
+
+void TFolderTree::ResortList()
+{
     List.BeginFill();
     SortList();
     List.EndFill();

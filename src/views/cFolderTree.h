@@ -158,6 +158,8 @@ public:
     // The column that carries the sort indicator and its direction; -1 none.
     int SortIndicatorColumn(bool* ascending) const;
     void HeaderClicked(int column);
+    // Sorts the list again by its sort fields (they changed) and selects its first row.
+    void ResortList();
     // The first row whose key text begins with `typed` (case-insensitive); -1 none.
     int FindRow(const QString& typed) const;
     void SelectedItems(TDataRefList& list) const;

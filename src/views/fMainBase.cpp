@@ -68,6 +68,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolbars();
     InstallItemCommands();
+    InstallFieldCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -707,6 +708,7 @@ void TfmMainBase::UpdateActions()
     acEnableFilter->setEnabled(state.EnableFilter);
     acEnableFilter->setChecked(state.FilterActive);
     UpdateItemActions();
+    UpdateFieldActions();
     RefreshStatus();
     ShowDetails();
 }
@@ -836,6 +838,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
         connect(action, &QAction::triggered, this, [this, tag] {
             if (tag == -1)
                 acNoFoldersExecute();
+            else if (tag == -2)
+                acFolderFieldsExecute();
             else
                 miFolderPresetClick(tag);
         });
@@ -844,6 +848,8 @@ void TfmMainBase::FillFolderMenu(QMenu* menu)
     menu->addSeparator();
     for (int preset = 0; preset < folders.Presets().size(); ++preset)
         entry(folders.PresetCaption(preset), preset, 8);
+    menu->addSeparator();
+    entry(QStringLiteral("&Custom..."), -2, 8);
 }
 
 void TfmMainBase::miFolderPresetClick(int preset)

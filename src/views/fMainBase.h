@@ -3,6 +3,7 @@
 // toolbars and menus, the collection commands New, Open, Save, Save As and Exit, the close question,
 // the window's settings and the refresh sequences. The grouping and listing logic lives in TFolderTree.
 
+#include "model/cData.h"
 #include "views/fQuorvaneListView.h"
 
 #include <QElapsedTimer>
@@ -67,6 +68,12 @@ public:
     void acRedoExecute();
     TItemCommands& ItemCommands() const { return *FItemCommands; }
 
+    // The commands on the field lists and the field names (fMainBase_Fields.cpp).
+    void acColumnFieldsExecute();
+    void acSortFieldsExecute();
+    void acAssignIndexExecute();
+    void acFieldNamesExecute();
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -98,6 +105,10 @@ protected:
     virtual void acResetToolbarExecute();
     virtual void miFolderPresetClick(int preset);
     virtual void acNoFoldersExecute() { miFolderPresetClick(-1); }
+    // The folder fields of the current view chosen by the user: the custom grouping.
+    virtual void acFolderFieldsExecute();
+    // The kinds of item whose fields the user may name.
+    virtual TItemKinds FieldNameItemKinds() const { return Kinds({ikMain}); }
     void acEditFilterExecute();
     void acEnableFilterExecute(bool enabled);
 
@@ -149,6 +160,7 @@ protected:
         *acRemoveItemFromTree;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
+    QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -164,6 +176,9 @@ private:
     // Ends an item command that changed the collection: save, rebuild, select `item`.
     void FinishItemCommand(bool changed, TDataItem* item);
     void UpdateItemActions();
+    // The field-list and field-name commands: actions in the menus, toolbars and context menus.
+    void InstallFieldCommands();
+    void UpdateFieldActions();
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();

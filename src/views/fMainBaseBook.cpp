@@ -2,6 +2,8 @@
 
 #include "app/cCollectionDocument.h"
 #include "platform/Messenger.h"
+#include "book/cBookDataBase.h"
+#include "edit/fFieldDefaults.h"
 #include "views/cFolderTree.h"
 
 #include <QAction>
@@ -35,6 +37,16 @@ TfmMainBaseBook::TfmMainBaseBook(QWidget* parent) : TfmMainBase(parent)
     QAction* up = acUp;
     tbView->insertActions(up, {acItemView, acSectionView});
     tbView->insertSeparator(up);
+
+    acFieldDefaults = NewAction("acFieldDefaults", "&Field Defaults...", QString(), QString());
+    connect(acFieldDefaults, &QAction::triggered, this, &TfmMainBaseBook::acFieldDefaultsExecute);
+    miSettings->insertAction(miSettings->actions().value(0), acFieldDefaults);
+}
+
+void TfmMainBaseBook::acFieldDefaultsExecute()
+{
+    // The window of a book-like collection holds a book-like root.
+    EditFieldDefaults(this, static_cast<TBookItemRoot&>(Root()));
 }
 
 TBookFolderTree& TfmMainBaseBook::BookFolders() const { return static_cast<TBookFolderTree&>(Folders()); }

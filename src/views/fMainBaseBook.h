@@ -20,8 +20,12 @@ protected:
     explicit TfmMainBaseBook(QWidget* parent = nullptr);
 
     std::unique_ptr<TFolderTree> CreateFolderTree(TRootItem& root) override;
+    TItemKinds FieldNameItemKinds() const override { return Kinds({ikMain, ikChild}); }
+    // The values new books start with.
+    void acFieldDefaultsExecute();
 
     QAction* acItemView = nullptr;
     QAction* acSectionView = nullptr;
     QAction* acRepairThumbnails = nullptr;
+    QAction* acFieldDefaults = nullptr;
 };
