@@ -12,6 +12,7 @@
 #include "platform/Messenger.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -19,10 +20,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QToolButton>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -34,8 +34,9 @@ void ShowLookupHint(QWidget* owner)
     QDialog tip(owner);
     tip.setObjectName(QStringLiteral("fmLookupHint"));
     tip.setWindowTitle(QStringLiteral("Tip"));
-    auto* text = new QLabel(QStringLiteral("Tip: Adding a new value is also possible by typing it directly into the field. "
-                                           "It will be added automatically to  the lookup list."));
+    auto* text = new QLabel(
+        QStringLiteral("Tip: Adding a new value is also possible by typing it directly into the field. "
+                       "It will be added automatically to  the lookup list."));
     text->setWordWrap(true);
     auto* again = new QCheckBox(QStringLiteral("Don't show this message again"));
     again->setObjectName(QStringLiteral("ckDontShowAgain"));
@@ -210,8 +211,9 @@ void TfmDataItemBase::ManageList(int fieldID)
     EndCellEdits();
     TLookupListInfo* record = FRoot.MetaInfo->LookupLists.FindByFieldID(fieldID);
     // A merge re-points the item being edited and the copy it is compared with as well.
-    if (!record || !TfmLookupListBase::ManageLookupList(this, FRoot, record,
-                                                        {&FSession->Item(), const_cast<TDataItem*>(&Backup())}))
+    if (!record
+        || !TfmLookupListBase::ManageLookupList(this, FRoot, record,
+                                                {&FSession->Item(), const_cast<TDataItem*>(&Backup())}))
         return;
     Choices().RefillAll();
     ListsChanged();

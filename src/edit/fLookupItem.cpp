@@ -1,10 +1,10 @@
 #include "edit/fLookupItem.h"
 
 #include "app/fFormPlacement.h"
+#include "book/cBookDataBase.h"
 #include "edit/cLookupChoices.h"
 #include "edit/cLookupManager.h"
 #include "edit/frLookupCombo.h"
-#include "book/cBookDataBase.h"
 #include "model/cData.h"
 #include "platform/Messenger.h"
 #include "views/cDetails.h"
@@ -105,9 +105,11 @@ void TfmLookupItemBase::btOKClick()
 // ---------------------------------------------------------------------------------------------------
 
 TfmSortLookupItem::TfmSortLookupItem(QWidget* owner, TLookupList& list, TLookupItem& entry)
-    : TfmLookupItemBase(owner, list, entry), edSortName(TextEdit("edSortName")), edNamePart(TextEdit("edNamePart")),
-      edArticle(TextEdit("edArticle")), btGenerateName(Button("btGenerateName", QStringLiteral("Generate"))),
-      btGenerateParts(Button("btGenerateParts", QStringLiteral("Generate"))), laNamePart(new QLabel(QStringLiteral("&Name")))
+    : TfmLookupItemBase(owner, list, entry), edSortName(TextEdit("edSortName")),
+      edNamePart(TextEdit("edNamePart")), edArticle(TextEdit("edArticle")),
+      btGenerateName(Button("btGenerateName", QStringLiteral("Generate"))),
+      btGenerateParts(Button("btGenerateParts", QStringLiteral("Generate"))),
+      laNamePart(new QLabel(QStringLiteral("&Name")))
 {
     edSortName->setReadOnly(true);
     edSortName->setFocusPolicy(Qt::NoFocus);
@@ -123,8 +125,10 @@ TfmSortLookupItem::TfmSortLookupItem(QWidget* owner, TLookupList& list, TLookupI
     FForm->addRow(QStringLiteral("&The"), edArticle);
     for (QLineEdit* edit : {edName, edNamePart, edArticle})
         connect(edit, &QLineEdit::textChanged, this, &TfmSortLookupItem::ShowSortText);
-    connect(btGenerateName, &QPushButton::clicked, this, [this] { LoadValues(FEdit->NameFromParts(Current())); });
-    connect(btGenerateParts, &QPushButton::clicked, this, [this] { LoadValues(FEdit->PartsFromName(Current())); });
+    connect(btGenerateName, &QPushButton::clicked, this,
+            [this] { LoadValues(FEdit->NameFromParts(Current())); });
+    connect(btGenerateParts, &QPushButton::clicked, this,
+            [this] { LoadValues(FEdit->PartsFromName(Current())); });
     Start();
 }
 
@@ -148,7 +152,8 @@ void TfmSortLookupItem::ShowSortText() { edSortName->setText(FEdit->SortText(Cur
 // ---------------------------------------------------------------------------------------------------
 
 TfmURLLookupItem::TfmURLLookupItem(QWidget* owner, TLookupList& list, TLookupItem& entry)
-    : TfmSortLookupItem(owner, list, entry), edURL(TextEdit("edURL")), btGo(Button("btGo", QStringLiteral("Go")))
+    : TfmSortLookupItem(owner, list, entry), edURL(TextEdit("edURL")),
+      btGo(Button("btGo", QStringLiteral("Go")))
 {
     edURL->setMaxLength(32767);
     auto* row = new QHBoxLayout;

@@ -75,11 +75,12 @@ QVariant TLookupRowsModel::headerData(int section, Qt::Orientation orientation, 
 // ---------------------------------------------------------------------------------------------------
 
 TfmLookupListBase::TfmLookupListBase(QWidget* owner, TRootItem& root)
-    : QDialog(owner), tbLookup(new QToolBar), btLists(new QToolButton), pmLists(new QMenu(this)), laList(new QLabel),
-      lvLookup(new QTreeView), lvMerge(new QTreeView), lvDuplicates(new QListWidget), laMergeEffect(new QLabel),
-      pnSplit(new QSplitter(Qt::Vertical)), pnMerge(new QWidget), sbStatus(new QStatusBar), pnCount(new QLabel),
-      pnSearch(new QLabel), FRoot(root), FManager(std::make_unique<TLookupManager>(root)),
-      FRows(new TLookupRowsModel(*FManager, false, this)), FMergeRows(new TLookupRowsModel(*FManager, true, this))
+    : QDialog(owner), tbLookup(new QToolBar), btLists(new QToolButton), pmLists(new QMenu(this)),
+      laList(new QLabel), lvLookup(new QTreeView), lvMerge(new QTreeView), lvDuplicates(new QListWidget),
+      laMergeEffect(new QLabel), pnSplit(new QSplitter(Qt::Vertical)), pnMerge(new QWidget),
+      sbStatus(new QStatusBar), pnCount(new QLabel), pnSearch(new QLabel), FRoot(root),
+      FManager(std::make_unique<TLookupManager>(root)), FRows(new TLookupRowsModel(*FManager, false, this)),
+      FMergeRows(new TLookupRowsModel(*FManager, true, this))
 {
     setObjectName(QStringLiteral("fmLookupList"));
     setWindowTitle(QStringLiteral("Manage Lookup Lists"));
@@ -107,13 +108,13 @@ TfmLookupListBase::TfmLookupListBase(QWidget* owner, TRootItem& root)
     };
     acAddItem = action(tbLookup, "acAddItem", QStringLiteral("Add Item"), QStringLiteral("Add Item (Ins)"),
                        QKeySequence(Qt::Key_Insert), &TfmLookupListBase::acAddItemExecute);
-    acEditItem = action(tbLookup, "acEditItem", QStringLiteral("Edit Item"), QStringLiteral("Edit Item (Enter)"), {},
-                        &TfmLookupListBase::acEditItemExecute);
+    acEditItem = action(tbLookup, "acEditItem", QStringLiteral("Edit Item"),
+                        QStringLiteral("Edit Item (Enter)"), {}, &TfmLookupListBase::acEditItemExecute);
     acRemoveItems = action(tbLookup, "acRemoveItems", QStringLiteral("Remove Selected Items"),
                            QStringLiteral("Remove Selected Items (Del)"), QKeySequence(Qt::Key_Delete),
                            &TfmLookupListBase::acRemoveItemsExecute);
-    acSelectUnused = action(tbLookup, "acSelectUnused", QStringLiteral("Select Unused"), QStringLiteral("Select Unused"),
-                            {}, &TfmLookupListBase::acSelectUnusedExecute);
+    acSelectUnused = action(tbLookup, "acSelectUnused", QStringLiteral("Select Unused"),
+                            QStringLiteral("Select Unused"), {}, &TfmLookupListBase::acSelectUnusedExecute);
     acRefresh = action(tbLookup, "acRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh (F5)"),
                        QKeySequence(Qt::Key_F5), &TfmLookupListBase::acRefreshExecute);
     tbLookup->addSeparator();
@@ -152,7 +153,8 @@ TfmLookupListBase::TfmLookupListBase(QWidget* owner, TRootItem& root)
         RefreshRows(current);
     });
     connect(lvLookup, &QTreeView::doubleClicked, this, &TfmLookupListBase::acEditItemExecute);
-    connect(lvLookup->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfmLookupListBase::UpdateActions);
+    connect(lvLookup->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfmLookupListBase::UpdateActions);
     connect(lvDuplicates, &QListWidget::itemActivated, this, [this](QListWidgetItem* line) {
         const QList<TDuplicateGroup> groups = FManager->FindDuplicates();
         const int at = lvDuplicates->row(line);
@@ -168,12 +170,13 @@ TfmLookupListBase::TfmLookupListBase(QWidget* owner, TRootItem& root)
     mergeBar->setObjectName(QStringLiteral("tbMerge"));
     mergeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     acAddToMerge = action(mergeBar, "acAddToMerge", QStringLiteral("Add to Merge List"),
-                          QStringLiteral("Add Select Item(s) to Merge List"), {}, &TfmLookupListBase::acAddToMergeExecute);
+                          QStringLiteral("Add Select Item(s) to Merge List"), {},
+                          &TfmLookupListBase::acAddToMergeExecute);
     acMergeTo = action(mergeBar, "acMergeTo", QStringLiteral("Merge To"),
                        QStringLiteral("Merge All Merge List Items to Select Item"), {},
                        &TfmLookupListBase::acMergeToExecute);
-    acClearMerge = action(mergeBar, "acClearMerge", QStringLiteral("Clear Merge List"), QStringLiteral("Clear Merge List"),
-                          {}, &TfmLookupListBase::acClearMergeExecute);
+    acClearMerge = action(mergeBar, "acClearMerge", QStringLiteral("Clear Merge List"),
+                          QStringLiteral("Clear Merge List"), {}, &TfmLookupListBase::acClearMergeExecute);
     mergeBar->addSeparator();
     acFindDuplicates = action(mergeBar, "acFindDuplicates", QStringLiteral("Find &Duplicates"),
                               QStringLiteral("Find entries that look like the same value"), {},
@@ -300,7 +303,8 @@ void TfmLookupListBase::RefreshRows(TLookupItem* select)
 {
     FRows->Reset();
     const int sortColumn = FManager->Columns().IndexOfField(FManager->SortField());
-    lvLookup->header()->setSortIndicator(sortColumn, FManager->SortOrder() > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    lvLookup->header()->setSortIndicator(sortColumn, FManager->SortOrder() > 0 ? Qt::AscendingOrder
+                                                                               : Qt::DescendingOrder);
     pnCount->setText(FManager->CountText());
     if (select)
         SelectEntry(select);
@@ -311,7 +315,8 @@ QList<TLookupItem*> TfmLookupListBase::SelectedEntries() const
 {
     QList<TLookupItem*> entries;
     QModelIndexList rows = lvLookup->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& row : rows)
         entries << FRows->Entry(row.row());
     return entries;
@@ -323,7 +328,8 @@ void TfmLookupListBase::SelectEntry(TLookupItem* entry)
     if (row < 0)
         return;
     const QModelIndex index = FRows->index(row, 0);
-    lvLookup->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvLookup->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                           | QItemSelectionModel::Rows);
     lvLookup->scrollTo(index);
 }
 
@@ -337,7 +343,8 @@ void TfmLookupListBase::UpdateActions()
     acMergeTo->setEnabled(canMerge);
     if (canMerge) {
         const auto [entries, books] = FManager->MergeEffect(selected.first());
-        laMergeEffect->setText(QStringLiteral("Merging changes %1 entries and %2 books.").arg(entries).arg(books));
+        laMergeEffect->setText(
+            QStringLiteral("Merging changes %1 entries and %2 books.").arg(entries).arg(books));
     } else {
         laMergeEffect->clear();
     }
@@ -364,7 +371,8 @@ void TfmLookupListBase::acEditItemExecute()
     if (!entry)
         return;
     const TDataField* field = FRoot.FieldByID(FManager->Record()->FieldIDs.value(0));
-    if (!EditLookupItem(this, field, *entry, QStringLiteral("Edit ") + FManager->ListName(), FManager->List()))
+    if (!EditLookupItem(this, field, *entry, QStringLiteral("Edit ") + FManager->ListName(),
+                        FManager->List()))
         return;
     FManager->EntryChanged();
     RefreshRows(entry);
@@ -437,8 +445,9 @@ void TfmLookupListBase::acFindDuplicatesExecute()
         QStringList names;
         for (TLookupItem* entry : group.Entries)
             names << entry->DisplayName;
-        auto* line = new QListWidgetItem(QStringLiteral("%1 (used %2)").arg(names.join(QStringLiteral(" / "))).arg(group.Usage),
-                                         lvDuplicates);
+        auto* line = new QListWidgetItem(
+            QStringLiteral("%1 (used %2)").arg(names.join(QStringLiteral(" / "))).arg(group.Usage),
+            lvDuplicates);
         line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
         line->setCheckState(Qt::Unchecked);
     }
@@ -476,7 +485,8 @@ bool TfmLookupListBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvLookup && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
             acEditItemExecute();
             return true;
         }

@@ -226,8 +226,9 @@ void TSectionFields::EditCellEntry(TEntryGridBase* grid, int fieldID)
 
 void TSectionFields::ForgetEntries()
 {
-    for (TEntryGridBase* grid : {static_cast<TEntryGridBase*>(sgAuthors), static_cast<TEntryGridBase*>(sgCredits),
-                                 static_cast<TEntryGridBase*>(sgCharacters)})
+    for (TEntryGridBase* grid :
+         {static_cast<TEntryGridBase*>(sgAuthors), static_cast<TEntryGridBase*>(sgCredits),
+          static_cast<TEntryGridBase*>(sgCharacters)})
         grid->ForgetEntries();
 }
 
@@ -295,8 +296,8 @@ QWidget* TSectionFields::AuthorsPanel()
                                      QStringLiteral("Change Author (F2)"));
     QToolButton* remove = GridButton(QStringLiteral("btRemoveAuthor"), QStringLiteral("-"),
                                      QStringLiteral("Remove Author (Del)"));
-    QToolButton* edit =
-        GridButton(QStringLiteral("btEditAuthor"), QStringLiteral("Edit Author"), QStringLiteral("Edit Author"));
+    QToolButton* edit = GridButton(QStringLiteral("btEditAuthor"), QStringLiteral("Edit Author"),
+                                   QStringLiteral("Edit Author"));
     connect(add, &QToolButton::clicked, sgAuthors, &TEntryGridBase::AddRow);
     connect(change, &QToolButton::clicked, sgAuthors, &TEntryGridBase::ChangeRow);
     connect(edit, &QToolButton::clicked, this, [this] { EditCellEntry(sgAuthors, bfAuthor); });
@@ -314,8 +315,8 @@ QWidget* TSectionFields::CreditsPanel()
                                      QStringLiteral("Change Credit (F2)"));
     QToolButton* remove = GridButton(QStringLiteral("btRemoveCredit"), QStringLiteral("Remove Credit (Del)"),
                                      QStringLiteral("Remove Credit (Del)"));
-    QToolButton* edit =
-        GridButton(QStringLiteral("btEditCredit"), QStringLiteral("Edit Credit"), QStringLiteral("Edit Credit"));
+    QToolButton* edit = GridButton(QStringLiteral("btEditCredit"), QStringLiteral("Edit Credit"),
+                                   QStringLiteral("Edit Credit"));
     connect(change, &QToolButton::clicked, sgCredits, &TEntryGridBase::ChangeRow);
     connect(edit, &QToolButton::clicked, this,
             [this] { EditCellEntry(sgCredits, sgCredits->RoleAt(sgCredits->currentRow())); });

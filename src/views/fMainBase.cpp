@@ -68,6 +68,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolbars();
     InstallItemCommands();
+    InstallListCommands();
     InstallFieldCommands();
 }
 
@@ -709,6 +710,7 @@ void TfmMainBase::UpdateActions()
     acEnableFilter->setChecked(state.FilterActive);
     UpdateItemActions();
     UpdateFieldActions();
+    UpdateLookupActions();
     RefreshStatus();
     ShowDetails();
 }

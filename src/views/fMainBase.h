@@ -25,6 +25,7 @@ struct TTreeNode;
 class TdmGlobal;
 class TCollectionDocument;
 class TItemCommands;
+class TLookupListInfo;
 class TDataItem;
 class TSettingsStore;
 
@@ -66,6 +67,11 @@ public:
     void acRemoveItemExecute();
     void acUndoExecute();
     void acRedoExecute();
+    // The pick-list commands; each change ends in a save and a rebuild.
+    void acEditLookupItemFromTreeExecute();
+    void acEditLookupItemFromListExecute();
+    void acManageLookupListFromTreeExecute();
+    void acManageLookupListFromListExecute();
     TItemCommands& ItemCommands() const { return *FItemCommands; }
 
     // The commands on the field lists and the field names (fMainBase_Fields.cpp).
@@ -156,6 +162,9 @@ protected:
     QAction *acSelectAll, *acShowEmptyFolders, *acNoFolders, *acListView, *acIconView, *acRefresh, *acUp;
     QAction *acEditFilter, *acEnableFilter;
     QAction *acAddItem, *acEditItem, *acDuplicateItem, *acRemoveItem, *acUndo, *acRedo;
+    QMenu* miLists = nullptr;
+    QAction *acEditLookupLists, *acEditLookupItemFromTree, *acManageLookupListFromTree,
+        *acEditLookupItemFromList, *acManageLookupListFromList;
     QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
         *acRemoveItemFromTree;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
@@ -176,6 +185,13 @@ private:
     // Ends an item command that changed the collection: save, rebuild, select `item`.
     void FinishItemCommand(bool changed, TDataItem* item);
     void UpdateItemActions();
+    // The Lists menu, the tree's and list's value commands, and the views' side of list changes.
+    void InstallListCommands();
+    void BuildListsMenu();
+    void UpdateLookupActions();
+    // The pick-list manager on `record` (none: the list shown last).
+    void RunListManager(TLookupListInfo* record);
+    void EditLookupValue(const struct TLookupCommand& command);
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
@@ -218,6 +234,9 @@ private:
     std::unique_ptr<TItemCommands> FItemCommands;
     // Set while an item command saves: any other save is a change the undo steps do not know of.
     bool FCommandSaving = false;
+    // A pick list is being changed: the views let go of their rows; it changed: save and rebuild.
+    bool FListsReleased = false;
+    bool FListsChanged = false;
     QByteArray FDefaultToolbarState;
     bool FShown = false;
     bool FClosed = false;

@@ -1,9 +1,9 @@
 #include "views/fMainBaseBook.h"
 
 #include "app/cCollectionDocument.h"
-#include "platform/Messenger.h"
 #include "book/cBookDataBase.h"
 #include "edit/fFieldDefaults.h"
+#include "platform/Messenger.h"
 #include "views/cFolderTree.h"
 
 #include <QAction>

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeView>
+#include <utility>
 
 void TfmMainBase::InstallItemCommands()
 {
@@ -96,10 +97,16 @@ void TfmMainBase::UpdateItemActions()
 
 void TfmMainBase::FinishItemCommand(bool changed, TDataItem* item)
 {
-    if (changed) {
-        FCommandSaving = true;
+    // A pick list may have changed on the way (the book dialog's "Manage List..."): that change is one
+    // the undo steps do not know of, so its save ends them.
+    const bool listsChanged = std::exchange(FListsChanged, false);
+    const bool released = std::exchange(FListsReleased, false);
+    if (changed || listsChanged) {
+        FCommandSaving = !listsChanged;
         acSaveExecute();
         FCommandSaving = false;
+    }
+    if (changed || listsChanged || released) {
         Folders().RebuildTree();
         Folders().RestoreState(item, true);
         UpdateCaption();
