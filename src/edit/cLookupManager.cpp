@@ -45,38 +45,57 @@ void CountListUsage(TRootItem& root, const TLookupListInfo& record)
 
 namespace {
 
-// The words of a name without accents, case and punctuation; initials run together ("J.R.R.") part.
-QStringList KeyWords(const QString& name)
+struct TKeyWord {
+    QString Text;
+    bool Abbreviated = false;  // written with a dot: an initial, never an article
+};
+
+// The words of a text without accents, case and punctuation; initials run together ("J.R.R.") part.
+QList<TKeyWord> Words(QStringView text)
 {
-    const QString plain = name.normalized(QString::NormalizationForm_KD);
-    QStringList words;
-    QString word;
-    bool hadDot = false;
-    auto flush = [&](bool articleAllowed) {
-        if (word.isEmpty())
-            return;
-        const bool article =
-            articleAllowed && !hadDot
-            && (word == QLatin1String("the") || word == QLatin1String("a") || word == QLatin1String("an"));
-        if (!article)
+    QList<TKeyWord> words;
+    TKeyWord word;
+    auto flush = [&] {
+        if (!word.Text.isEmpty())
             words << word;
-        word.clear();
-        hadDot = false;
+        word = {};
     };
-    for (QChar c : plain) {
+    for (QChar c : text.toString().normalized(QString::NormalizationForm_KD)) {
         if (c.isMark())
             continue;
         if (c.isLetterOrNumber()) {
-            word += c.toCaseFolded();
+            word.Text += c.toCaseFolded();
             continue;
         }
-        if (c == QLatin1Char('.'))
-            hadDot = true;
-        // A word before anything else, or after a comma at the end, may be an article.
-        flush(words.isEmpty() || c == QLatin1Char(','));
+        word.Abbreviated = word.Abbreviated || c == QLatin1Char('.');
+        flush();
     }
-    flush(true);
+    flush();
     return words;
+}
+
+bool IsArticle(const TKeyWord& word)
+{
+    return !word.Abbreviated
+           && (word.Text == QLatin1String("the") || word.Text == QLatin1String("a")
+               || word.Text == QLatin1String("an"));
+}
+
+// The words of a name without its article: the first word of "The Hobbit", the part after the comma of
+// "Hobbit, The".
+QStringList KeyWords(const QString& name)
+{
+    const qsizetype comma = name.indexOf(QLatin1Char(','));
+    QList<TKeyWord> words = Words(QStringView(name).left(comma < 0 ? name.size() : comma));
+    QList<TKeyWord> after = comma < 0 ? QList<TKeyWord>() : Words(QStringView(name).mid(comma + 1));
+    if (after.size() == 1 && IsArticle(after.first()))
+        after.clear();
+    else if (comma < 0 && words.size() > 1 && IsArticle(words.first()))
+        words.removeFirst();
+    QStringList texts;
+    for (const TKeyWord& word : words + after)
+        texts << word.Text;
+    return texts;
 }
 
 }  // namespace
