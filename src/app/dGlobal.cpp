@@ -1,5 +1,7 @@
 #include "app/dGlobal.h"
 
+#include "export/fProcess.h"
+
 #include "app/fFormPlacement.h"
 
 #include "app/cGatherixPrefs.h"
@@ -254,6 +256,7 @@ void InstallWidgetServices()
     static TWidgetFileDialogs dialogs;
     SetMessenger(&messenger);
     SetFileDialogs(&dialogs);
+    TfmProcess::Install();
     TBusyCursor::SetHook([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

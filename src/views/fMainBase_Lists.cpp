@@ -24,7 +24,8 @@ void TfmMainBase::InstallListCommands()
     // Field names may have changed since the last look: the menu is made when it opens.
     connect(miLists, &QMenu::aboutToShow, this, &TfmMainBase::BuildListsMenu);
 
-    acEditLookupLists = NewAction("acEditLookupLists", "Edit &Lists...", "Edit Lists", "accessories-dictionary");
+    acEditLookupLists =
+        NewAction("acEditLookupLists", "Edit &Lists...", "Edit Lists", "accessories-dictionary");
     connect(acEditLookupLists, &QAction::triggered, this, [this] { RunListManager(nullptr); });
     tbEdit->addSeparator();
     tbEdit->addAction(acEditLookupLists);
