@@ -251,17 +251,7 @@ void TfmBook::BuildPersonalPage()
 
 void TfmBook::BuildOtherPages()
 {
-    TSectionFields& f = *FFields;
-    auto* credits = new QVBoxLayout(AddPage(QStringLiteral("tsCredits"), QStringLiteral("Credits"), 3));
-    credits->addWidget(f.CreditsPanel(), 1);
-    credits->addWidget(f.CharactersPanel(), 1);
-    auto* original = new QVBoxLayout(AddPage(QStringLiteral("tsOriginal"), QStringLiteral("Original")));
-    original->addWidget(f.OriginalPage());
-    original->addStretch();
-    auto* plot = new QVBoxLayout(AddPage(QStringLiteral("tsPlot"), QStringLiteral("Plot")));
-    plot->addWidget(f.mmPlot);
-    auto* notes = new QVBoxLayout(AddPage(QStringLiteral("tsNotes"), QStringLiteral("Notes")));
-    notes->addWidget(f.mmNotes);
+    FFields->AddPages(3);
     auto* covers = new QGridLayout(AddPage(QStringLiteral("tsCovers"), QStringLiteral("Covers")));
     covers->addWidget(frFrontCover, 0, 0);
     covers->addWidget(frBackCover, 0, 1);

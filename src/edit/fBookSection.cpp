@@ -70,16 +70,7 @@ void TfmBookSection::BuildPages()
     lower->addLayout(authors, 1);
     main->addLayout(lower, 1);
 
-    auto* credits = new QVBoxLayout(AddPage(QStringLiteral("tsCredits"), QStringLiteral("Credits")));
-    credits->addWidget(f.CreditsPanel(), 1);
-    credits->addWidget(f.CharactersPanel(), 1);
-    auto* original = new QVBoxLayout(AddPage(QStringLiteral("tsOriginal"), QStringLiteral("Original")));
-    original->addWidget(f.OriginalPage());
-    original->addStretch();
-    auto* plot = new QVBoxLayout(AddPage(QStringLiteral("tsPlot"), QStringLiteral("Plot")));
-    plot->addWidget(f.mmPlot);
-    auto* notes = new QVBoxLayout(AddPage(QStringLiteral("tsNotes"), QStringLiteral("Notes")));
-    notes->addWidget(f.mmNotes);
+    f.AddPages(1);
 }
 
 void TfmBookSection::SetFieldCaptions()

@@ -45,6 +45,8 @@ public:
     void btCancelClick();
     void reject() override { btCancelClick(); }
 
+    // A page of the page control (the first one is "Main"), appended or inserted at `at`.
+    QWidget* AddPage(const QString& name, const QString& caption, int at = -1);
     // The field's name as its label shows it, with an "&" for the Alt key.
     QString FieldCaption(int fieldID) const;
     // A combo box of a pick-list field with its "..." button beside it.
@@ -86,8 +88,6 @@ protected:
     virtual void ListsChanged() {}
 
     TDialogChoices& Choices() const { return *FChoices; }
-    // A page of the page control (the first one is "Main"), appended or inserted at `at`.
-    QWidget* AddPage(const QString& name, const QString& caption, int at = -1);
     // The item as the dialog found it.
     const TDataItem& Backup() const;
     // Ends open cell edits and shows what keeps the dialog from closing; true when nothing does.

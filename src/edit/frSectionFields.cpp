@@ -345,15 +345,21 @@ QWidget* TSectionFields::CharactersPanel()
     return GridWithToolBar(Label(bfCharacter, sgCharacters), sgCharacters, {add, change, edit, remove});
 }
 
-QWidget* TSectionFields::OriginalPage()
+void TSectionFields::AddPages(int creditsAt)
 {
-    auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* credits =
+        new QVBoxLayout(FForm.AddPage(QStringLiteral("tsCredits"), QStringLiteral("Credits"), creditsAt));
+    credits->addWidget(CreditsPanel(), 1);
+    credits->addWidget(CharactersPanel(), 1);
+    auto* form = new QFormLayout(FForm.AddPage(QStringLiteral("tsOriginal"), QStringLiteral("Original")));
     form->addRow(Label(bfOriginalTitle, edOrigTitle), edOrigTitle);
     form->addRow(Label(bfOriginalSubtitle, edOrigSubtitle), edOrigSubtitle);
     form->addRow(Label(bfOriginalPublisher, cbOrigPublisher), FForm.LookupRow(cbOrigPublisher, bfPublisher));
     form->addRow(Label(bfOriginalCountry, cbOrigCountry), FForm.LookupRow(cbOrigCountry, bfCountry));
     form->addRow(Label(bfOriginalLanguage, cbOrigLanguage), FForm.LookupRow(cbOrigLanguage, bfLanguage));
     form->addRow(frOriginalPublicationDate->laCaption, frOriginalPublicationDate);
-    return page;
+    auto* plot = new QVBoxLayout(FForm.AddPage(QStringLiteral("tsPlot"), QStringLiteral("Plot")));
+    plot->addWidget(mmPlot);
+    auto* notes = new QVBoxLayout(FForm.AddPage(QStringLiteral("tsNotes"), QStringLiteral("Notes")));
+    notes->addWidget(mmNotes);
 }

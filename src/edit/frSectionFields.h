@@ -55,8 +55,8 @@ public:
     // The credits grid and the characters grid with their tool bars.
     QWidget* CreditsPanel();
     QWidget* CharactersPanel();
-    // The "Original" page's controls in a form layout.
-    QWidget* OriginalPage();
+    // The pages both dialogs share: "Credits" at `creditsAt`, then "Original", "Plot" and "Notes" at the end.
+    void AddPages(int creditsAt);
 
     QLineEdit* edTitle;
     QLineEdit* edTitleSort;
