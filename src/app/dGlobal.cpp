@@ -1,5 +1,7 @@
 #include "app/dGlobal.h"
 
+#include "book/cBookDataBase.h"
+#include "edit/fLookupItem.h"
 #include "export/fProcess.h"
 
 #include "app/fFormPlacement.h"
@@ -275,4 +277,23 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         Messenger().ShowError(QStringLiteral("An unexpected error occurred"));
     }
     return false;
+}
+
+bool EditLookupItem(QWidget* owner, const TDataField* field, TLookupItem& entry, const QString& caption,
+                    TLookupList& list)
+{
+    std::unique_ptr<TfmLookupItemBase> form;
+    if (dynamic_cast<const TSeriesLookupDataField*>(field))
+        form = std::make_unique<TfmSeriesLookupItem>(owner, list, entry);
+    else if (dynamic_cast<const TPersonLookupDataField*>(field))
+        form = std::make_unique<TfmPersonLookupItem>(owner, list, entry);
+    else if (dynamic_cast<const TURLLookupDataField*>(field))
+        form = std::make_unique<TfmURLLookupItem>(owner, list, entry);
+    else if (dynamic_cast<const TSortLookupDataField*>(field))
+        form = std::make_unique<TfmSortLookupItem>(owner, list, entry);
+    else
+        form = std::make_unique<TfmLookupItemBase>(owner, list, entry);
+    form->setWindowTitle(caption);
+    CenterOver(form.get(), owner);
+    return ExecModal(*form) == mrOK;
 }

@@ -33,6 +33,15 @@ private:
     QHash<quint64, QIcon> FTreeIcons;
 };
 
+class TDataField;
+class TLookupItem;
+class TLookupList;
+
+// Runs the entry editor that fits the descriptor class of `field` (person, URL, series, sort or plain) on
+// `entry` of `list` with `caption`; true on OK.
+bool EditLookupItem(QWidget* owner, const TDataField* field, TLookupItem& entry, const QString& caption,
+                    TLookupList& list);
+
 // Real message boxes captioned with the application title, the wait cursor and file dialogs for the core.
 void InstallWidgetServices();
 

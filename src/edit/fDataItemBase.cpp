@@ -1,6 +1,7 @@
 #include "edit/fDataItemBase.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "edit/cItemEdit.h"
 #include "edit/cLookupChoices.h"

@@ -113,7 +113,3 @@ protected:
 private:
     std::unique_ptr<TDialogChoices> FChoices;
 };
-
-// Runs the editor that fits `field`'s kind of entry on `entry` of `list` with `caption`; true on OK.
-bool EditLookupItem(QWidget* owner, const TDataField* field, TLookupItem& entry, const QString& caption,
-                    TLookupList& list);

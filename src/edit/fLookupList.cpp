@@ -1,6 +1,7 @@
 #include "edit/fLookupList.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "edit/cLookupManager.h"
 #include "edit/fLookupItem.h"

@@ -3,6 +3,7 @@
 
 #include "QtPrinters.h"
 #include "app/cGatherixPrefs.h"
+#include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "edit/cLookupManager.h"
