@@ -196,6 +196,12 @@ void TLookupManager::Sort()
         FRows->SortByFields({TSortKey{FSortField, FSortOrder}});
 }
 
+void TLookupManager::Recount()
+{
+    CountListUsage(FRoot, *FRecord);
+    CollectRows();
+}
+
 int TLookupManager::RowCount() const { return FRows->Count(); }
 
 TLookupItem* TLookupManager::Row(int row) const { return static_cast<TLookupItem*>(FRows->Items(row)); }

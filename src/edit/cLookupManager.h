@@ -66,6 +66,8 @@ public:
     // A header click: the sort column again reverses, another sorts ascending by it.
     void SortByColumn(int column);
     void Sort();
+    // Counts the usage again and re-reads the rows (Refresh).
+    void Recount();
     // The first row whose sort-column text begins with `typed`, ignoring case; -1 when none.
     int FindRow(const QString& typed) const;
     QString CountText() const;

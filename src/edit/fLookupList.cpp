@@ -410,7 +410,7 @@ void TfmLookupListBase::acSelectUnusedExecute()
 void TfmLookupListBase::acRefreshExecute()
 {
     TLookupItem* current = SelectedEntries().value(0);
-    FManager->Sort();
+    FManager->Recount();
     RefreshRows(current);
     FMergeRows->Reset();
 }

@@ -205,3 +205,18 @@ TEST_F(ManagerTest, EditorsWorkOutSortTextsAndRefuseTwins)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagerTest, RefreshCountsAgain)
+{
+    TLookupItem* entry = Entry("Author", "Late Author");
+    Manager.Open(Record(bfAuthor));
+    EXPECT_EQ(Used(entry), 0);
+    NewBook("Book")->Main().Credits.AddCredit(bfAuthor, entry);
+    Manager.Recount();
+    EXPECT_EQ(Used(entry), 1);
+    EXPECT_TRUE(Manager.UnusedRows().isEmpty());
+}
+
+}  // namespace
