@@ -5,6 +5,7 @@
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
+#include "views/cLookupCommands.h"
 
 #include "ModelChecks.h"
 
@@ -181,6 +182,43 @@ TEST_F(FolderTreeTest, FoldersListTheItemsOfTheirPath)
     EXPECT_EQ(ListTexts(), (QStringList{"Mango"}));
     EXPECT_EQ(Folders->CountText(), "1 Book");
     EXPECT_EQ(Folders->SelectionText(), "Selected: 1 Book");
+}
+
+TEST_F(FolderTreeTest, LookupCommandsFollowTheLevelOfTheSelection)
+{
+    Group(5);  // Genre / Author
+    TTreeNode* fantasy = Child(Folders->RootNode, "Fantasy");
+    ASSERT_TRUE(fantasy && Folders->ExpandNode(fantasy));
+    struct Case {
+        const char* Where;
+        TTreeNode* Node;
+        QString TreeEdit, TreeManage;
+        bool TreeOn;
+        QString ListEdit, ListManage;
+        bool ListOn;  // the list's first row is selected
+    };
+    const Case cases[] = {
+        {"collection", Folders->RootNode, "Edit Lookup Item", "Manage Lookup List", false, "Edit Genre...",
+         "Manage Genre List", true},
+        {"genre folder", fantasy, "Edit Genre...", "Manage Genre List...", true, "Edit Author...",
+         "Manage Author List", false},  // its first row is "[None]"
+        {"author folder", Child(fantasy, "Adams"), "Edit Author...", "Manage Author List...", true,
+         "Edit Lookup Item", "Manage Lookup List", false},
+        {"[None]", Child(fantasy, "[None]"), "Edit Author...", "Manage Author List...", false,
+         "Edit Lookup Item", "Manage Lookup List", false},
+    };
+    for (const Case& c : cases) {
+        Click(c.Node);
+        Folders->SelectListEntry(0, -1);
+        const TLookupCommand tree = TreeLookupCommand(*Folders);
+        const TLookupCommand list = ListLookupCommand(*Folders);
+        EXPECT_EQ(tree.EditCaption, c.TreeEdit) << c.Where;
+        EXPECT_EQ(tree.ManageCaption, c.TreeManage) << c.Where;
+        EXPECT_EQ(tree.Entry != nullptr, c.TreeOn) << c.Where;
+        EXPECT_EQ(list.EditCaption, c.ListEdit) << c.Where;
+        EXPECT_EQ(list.ManageCaption, c.ListManage) << c.Where;
+        EXPECT_EQ(list.Entry != nullptr, c.ListOn) << c.Where;
+    }
 }
 
 TEST_F(FolderTreeTest, PresetsBeyondTheListAndNoFoldersListAllBooks)
