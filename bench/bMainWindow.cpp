@@ -4,13 +4,22 @@
 #include "SyntheticCollection.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/fFormPlacement.h"
 #include "book/cBookData.h"
+#include "edit/cLookupChoices.h"
+#include "edit/cLookupManager.h"
+#include "edit/fBook.h"
+#include "edit/fLookupList.h"
+#include "edit/frSectionFields.h"
 #include "platform/Messenger.h"
 #include "views/cFolderTree.h"
 #include "views/fMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -117,6 +126,192 @@ void HeaderSort(benchmark::State& state)
     state.counters["rows"] = folders.List.rowCount();
 }
 
+// A window over a collection that has a file, so that every command ends in a real save.
+std::unique_ptr<TfmMain> SavingWindow(int books)
+{
+    static const QTemporaryDir folder;
+    auto root = MakeSyntheticCollection(books);
+    root->FileName = folder.filePath(QStringLiteral("edit%1.tmk").arg(books));
+    auto form = std::make_unique<TfmMain>(std::move(root));
+    form->resize(1000, 700);
+    form->show();
+    form->Folders().ResetView();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// From the command to the book dialog on screen, ready for typing.
+void BookDialogReady(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto root = MakeSyntheticCollection(int(state.range(0)));
+    TDataItem& book = *root->Items->Items(root->Items->Count() / 2);
+    QElapsedTimer clock;
+    SetModalHook([&](QDialog& dialog) {
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        dialog.reject();
+    });
+    for (auto _ : state) {
+        clock.start();
+        TfmBook::Execute(nullptr, *root, book, true);
+    }
+    SetModalHook({});
+    state.counters["persons"] = root->List("Author")->Count();
+}
+
+// OK on an edited book: the copy replaces the book, the collection is saved, the tree rebuilt and the
+// book selected again.
+void OkOnEdit(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto form = SavingWindow(int(state.range(0)));
+    QElapsedTimer clock;
+    SetModalHook([&](QDialog& dialog) {
+        auto& book = static_cast<TfmBook&>(dialog);
+        book.Fields().edTitle->setText(book.Fields().edTitle->text() + QLatin1Char('!'));
+        clock.start();
+        book.btOK->click();
+    });
+    for (auto _ : state) {
+        form->Folders().RestoreState(form->Root().Items->Items(1000), true);
+        form->acEditItemExecute();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    SetModalHook({});
+}
+
+void Duplicate(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto form = SavingWindow(int(state.range(0)));
+    for (auto _ : state) {
+        form->Folders().RestoreState(form->Root().Items->Items(1000), true);
+        form->acDuplicateItemExecute();
+        state.PauseTiming();
+        form->acUndoExecute();
+        state.ResumeTiming();
+    }
+}
+
+// 1,000 selected books removed without questions, saved and the tree rebuilt.
+void RemoveThousand(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto form = SavingWindow(int(state.range(0)));
+    Prefs().ConfirmItemRemoval = false;
+    TFolderTree& folders = form->Folders();
+    for (auto _ : state) {
+        state.PauseTiming();
+        folders.RestoreState(nullptr, true);
+        folders.List.Selection().select(
+            QItemSelection(folders.List.index(100, 0),
+                           folders.List.index(1099, folders.List.columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+        state.ResumeTiming();
+        form->acRemoveItemExecute();
+        state.PauseTiming();
+        form->acUndoExecute();
+        state.ResumeTiming();
+    }
+    Prefs().ConfirmItemRemoval = true;
+}
+
+// What the Author combo does per keystroke: the completions for the text typed so far.
+void AuthorCompletion(benchmark::State& state)
+{
+    auto root = MakeSyntheticCollection(int(state.range(0)));
+    TLookupChoices choices(*root->List("Author"));
+    const QStringList typed{"m", "ma", "mar", "s", "sm", "smi", "j", "jo", "joh", "w"};
+    int i = 0;
+    for (auto _ : state) {
+        QStringList texts;
+        for (int row : choices.Completions(typed.at(i++ % typed.size()), 50))
+            texts << choices.Text(row);
+        benchmark::DoNotOptimize(texts);
+    }
+    state.counters["persons"] = choices.rowCount();
+}
+
+// The pick-list manager on the Author list: usage counted, rows sorted, the window shown.
+void ManagerOpen(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto root = MakeSyntheticCollection(int(state.range(0)));
+    TLookupListInfo* authors = root->MetaInfo->LookupLists.FindByFieldID(bfAuthor);
+    QElapsedTimer clock;
+    SetModalHook([&](QDialog& dialog) {
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        dialog.reject();
+    });
+    for (auto _ : state) {
+        clock.start();
+        TfmLookupListBase::ManageLookupList(nullptr, *root, authors);
+    }
+    SetModalHook({});
+}
+
+// Switching the open manager from the Author list to the Publisher list and back.
+void ManagerSwitch(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto root = MakeSyntheticCollection(int(state.range(0)));
+    TfmLookupListBase form(nullptr, *root);
+    TLookupListInfo* authors = root->MetaInfo->LookupLists.FindByFieldID(bfAuthor);
+    TLookupListInfo* publishers = root->MetaInfo->LookupLists.FindByFieldID(bfPublisher);
+    form.ShowList(*authors);
+    int i = 0;
+    for (auto _ : state)
+        form.ShowList(*(i++ % 2 ? authors : publishers));
+}
+
+// Two of the most used authors merged from the window's Lists menu, with the save and the rebuild.
+void MergeAuthors(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    auto form = SavingWindow(int(state.range(0)));
+    TLookupListInfo* authors = form->Root().MetaInfo->LookupLists.FindByFieldID(bfAuthor);
+    int books = 0;
+    SetModalHook([&](QDialog& dialog) {
+        auto& manager = static_cast<TfmLookupListBase&>(dialog);
+        TLookupManager& lists = manager.Manager();
+        QList<TLookupItem*> byUse;
+        for (int row = 0; row < lists.RowCount(); ++row)
+            byUse << lists.Row(row);
+        std::partial_sort(byUse.begin(), byUse.begin() + 2, byUse.end(),
+                          [](auto* a, auto* b) { return a->UsageCount > b->UsageCount; });
+        books = byUse[0]->UsageCount + byUse[1]->UsageCount;
+        lists.AddToMerge({byUse[1]});
+        manager.SelectEntry(byUse[0]);
+        manager.acMergeTo->trigger();
+        manager.acClose->trigger();
+    });
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        form->RunListManager(authors);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    SetModalHook({});
+    state.counters["books"] = books;
+}
+
+void FindDuplicates(benchmark::State& state)
+{
+    auto root = MakeSyntheticCollection(int(state.range(0)));
+    TLookupManager manager(*root);
+    manager.Open(*root->MetaInfo->LookupLists.FindByFieldID(bfAuthor));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.FindDuplicates());
+    state.counters["persons"] = manager.RowCount();
+}
+
 }  // namespace
 
 BENCHMARK(Open)->Name("MainWindow/Open")->Arg(Small)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -137,4 +332,53 @@ BENCHMARK(HeaderSort)
     ->Name("MainWindow/HeaderSort")
     ->Arg(Large)
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BookDialogReady)
+    ->Name("Edit/BookDialogReady")
+    ->Arg(Large)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OkOnEdit)
+    ->Name("Edit/OkOnEdit")
+    ->Arg(Large)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Duplicate)
+    ->Name("Edit/Duplicate")
+    ->Arg(Large)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RemoveThousand)
+    ->Name("Edit/Remove1000")
+    ->Arg(Large)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AuthorCompletion)->Name("Edit/AuthorCompletion")->Arg(Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerOpen)
+    ->Name("Lists/ManagerOpen")
+    ->Arg(Large)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagerSwitch)
+    ->Name("Lists/Switch")
+    ->Arg(Large)
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MergeAuthors)
+    ->Name("Lists/MergeAuthors")
+    ->Arg(Large)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FindDuplicates)
+    ->Name("Lists/FindDuplicates")
+    ->Arg(Large)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -67,6 +67,8 @@ public:
     void acRemoveItemExecute();
     void acUndoExecute();
     void acRedoExecute();
+    // The pick-list manager on `record` (none: the list shown last); a change ends in a save and a rebuild.
+    void RunListManager(TLookupListInfo* record);
     // The pick-list commands; each change ends in a save and a rebuild.
     void acEditLookupItemFromTreeExecute();
     void acEditLookupItemFromListExecute();
@@ -189,8 +191,6 @@ private:
     void InstallListCommands();
     void BuildListsMenu();
     void UpdateLookupActions();
-    // The pick-list manager on `record` (none: the list shown last).
-    void RunListManager(TLookupListInfo* record);
     void EditLookupValue(const struct TLookupCommand& command);
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
