@@ -32,7 +32,7 @@ BENCH_JSON := $(BENCH_DIR)/bench/benchmarks.json
 DEPS_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
 	qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 libxml2-dev libxslt1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev perl python3 clang-format \
-	adwaita-icon-theme xvfb xauth libxcursor1
+	adwaita-icon-theme xvfb xauth libxcursor1 hyperfine heaptrack
 
 .PHONY: all deps print-deps configure build run test bench fuzz clean format
 # Steps depend on each other (deps before build); ninja does the parallel work.

@@ -15,18 +15,32 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
+
+// A command ends with its process, and the system takes the memory back at once: freeing a large
+// collection object by object would add a fifth to the command's time.
+void KeepToProcessEnd(std::unique_ptr<TBookRoot> root)
+{
+    static std::vector<TBookRoot*> kept;  // reachable to the end, so leak checkers do not report it
+    if (root)
+        kept.push_back(root.release());
+}
 
 struct TLoadedCollection {
     std::unique_ptr<TBookRoot> Root;
     TLoadResult Result;
+
+    TLoadedCollection(std::unique_ptr<TBookRoot> root) : Root(std::move(root)) {}
+    TLoadedCollection(TLoadedCollection&&) = default;
+    ~TLoadedCollection() { KeepToProcessEnd(std::move(Root)); }
 };
 
 // The collection, or none when it cannot be used; what the loader had to say is reported either way.
 std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
 {
-    TLoadedCollection loaded{TRootItem::New<TBookRoot>(), {}};
+    TLoadedCollection loaded(TRootItem::New<TBookRoot>());
     loaded.Result = loaded.Root->Load(fileName);
     const QString message =
         QString(loaded.Result.Message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

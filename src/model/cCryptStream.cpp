@@ -356,9 +356,24 @@ QString TValueReader::ReadText()
     }
 }
 
-QString TValueReader::ReadScrambled()
+QString TValueReader::ReadScrambled() { return ScrambledText(ReadTextValue()); }
+
+QString TValueReader::ReadScrambledShared()
 {
+    // Keyed by the stored bytes, which stay in place while the reader lives: a text seen before costs
+    // a hash of its bytes, neither decoding nor a new string.
     const TTextValue value = ReadTextValue();
+    if (value.Payload.isEmpty() || (value.Tag != Tag::ShortText && value.Tag != Tag::LongText))
+        return ScrambledText(value);
+    if (const auto seen = m_shared.constFind(value.Payload); seen != m_shared.cend())
+        return *seen;
+    QString text = ScrambledText(value);
+    m_shared.insert(value.Payload, text);
+    return text;
+}
+
+QString TValueReader::ScrambledText(const TTextValue& value)
+{
     if (value.Tag == Tag::Utf8Text) {
         m_plain.resize(value.Payload.size());
         m_plain.resize(Utf8ToWin1252(value.Payload, m_plain.data()));

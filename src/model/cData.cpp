@@ -685,15 +685,18 @@ TDataItem* TDataList::FindByID(qint32 id)
         return nullptr;
     // The index holds the first item of each identity in list order, as a linear search would find it;
     // items without an identity get one only when a search has to walk past them.
-    if (FIdIndexVersion != Version()) {
-        FIdIndex.clear();
-        FIdIndex.reserve(Count());
+    if (!FIdIndex)
+        FIdIndex = std::make_unique<TIdIndex>();
+    if (FIdIndex->Version != Version()) {
+        QHash<qint32, TDataItem*>& index = FIdIndex->Items;
+        index.clear();
+        index.reserve(Count());
         for (TDataItem* item : FItems)
-            if (item->ID != -1 && !FIdIndex.contains(item->ID))
-                FIdIndex.insert(item->ID, item);
-        FIdIndexVersion = Version();
+            if (item->ID != -1 && !index.contains(item->ID))
+                index.insert(item->ID, item);
+        FIdIndex->Version = Version();
     }
-    TDataItem* hit = FIdIndex.value(id);
+    TDataItem* hit = FIdIndex->Items.value(id);
     if (hit && hit->ID == id)
         return hit;
     // An item's ID may have changed since the index was built.

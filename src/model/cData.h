@@ -140,10 +140,12 @@ class TDataItem : public TDataObject {
 public:
     explicit TDataItem(TDataObject* parent = nullptr, TDataObject* container = nullptr);
 
+    // The pointer first: the three numbers then end the object, and a subclass's first 4-byte member
+    // fills the space after them instead of padding.
+    TLoanInfo* CurrentLoan = nullptr;
     qint32 ID = -1;
     qint32 Index = 0;
     qint32 ThumbnailIndex = 0;
-    TLoanInfo* CurrentLoan = nullptr;
 
     QString GetDisplayText() override;
     void Write(TValueWriter& writer) override;
@@ -300,8 +302,12 @@ public:
     void CloneAllFrom(const TDataRefList& source, TDataObject* parent, bool keepID, TDataObject* container);
 
 private:
-    QHash<qint32, TDataItem*> FIdIndex;
-    quint64 FIdIndexVersion = ~quint64(0);
+    // Made by the first FindByID: most lists (credits, sections) are never searched by identity.
+    struct TIdIndex {
+        QHash<qint32, TDataItem*> Items;
+        quint64 Version = ~quint64(0);
+    };
+    std::unique_ptr<TIdIndex> FIdIndex;
 };
 
 // The top-level items of a collection.

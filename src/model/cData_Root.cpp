@@ -415,7 +415,11 @@ TLoadResult TRootItem::Load(const QString& fileName)
         result.Message = QStringLiteral("The file \"%1\" was not found").arg(fileName);
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // One buffer of the file's size: reading to the end grows a buffer by doubling, up to half as much
+    // again as the file while the collection is being built.
+    QByteArray bytes(qsizetype(info.size()), Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    bytes.truncate(qsizetype(std::max<qint64>(read, 0)));
     file.close();
     return LoadFromBytes(bytes, fileName);
 }
