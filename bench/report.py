@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON output into BENCHMARKS.md.
 
-Usage: report.py <benchmarks.json> <BENCHMARKS.md>
+Usage: report.py <benchmarks.json> <BENCHMARKS.md> [<cli.json>]
+
+cli.json: hyperfine's --export-json of the command-line timings, when they were taken.
 """
 
 import datetime
 import json
+import math
 import os
 import platform
 import re
@@ -61,12 +64,21 @@ TARGETS = {
     "CountUsage/Author/100000": ("time", 50, "<= 50 ms"),
     "Filter/Author/100000": ("time", 50, "<= 50 ms"),
     "Xml/AllBooks/100000": ("time", 2500, "<= 2500 ms"),
-    "Memory/Loaded/100000": ("rss_mb", 400, "resident <= 400 MB"),
+    "Memory/Loaded/100000": ("rss_mb", 110, "resident <= 110 MB"),
     "MainWindow/Open/100000": ("time", 2000, "<= 2000 ms"),
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
 }
+
+# Command-line timings (hyperfine): the command as named in the table, its limit in ms.
+CLI_TARGETS = {
+    "tomekeep-cli info (100,000 books)": 350,
+}
+
+# Growth is judged against n log n: ten times the books may take this much longer before a case is
+# flagged (1.5 times what n log n grows).
+GROWTH_SLACK = 1.5
 
 # What some of the benchmarks measure, printed under the table.
 NOTES = [
@@ -79,9 +91,11 @@ NOTES = [
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
-    "- This machine ran slower on 2026-12-13 than on 2026-12-11: run side by side that day, the build of",
-    "  2026-12-11 measured 565 to 743 ms for `Save/100000` and this one 591 to 739 ms, so the missed save",
-    "  target is the machine's, not a change of the code; the other figures moved the same way.",
+    "- `Memory/Loaded`: what a loaded collection adds to the resident set (`rss_mb`, MiB) and the same per",
+    "  book (`bytes_per_book`).",
+    "- Growth: the time at 100,000 books over the time at 10,000, and at 300,000 over 30,000; n log n grows",
+    "  12.5 and 12.2 times over those steps. A case growing more than 1.5 times that is marked `> n log n`.",
+    "  The 300,000-book cases run the main figures only (load, save, sorts, usage, filter, memory).",
     "",
 ]
 
@@ -131,18 +145,70 @@ def verdict(name, time_ms, values):
     return text, "met" if value <= limit else "MISSED"
 
 
-def row(bench):
+SIZED = re.compile(r"^(.*)/(\d+)$")
+
+
+def growth_step(small, large):
+    return (large * math.log(large)) / (small * math.log(small))
+
+
+def growths(benches):
+    """Per name: the growth text for the row of the larger size of each pair (10k to 100k, 30k to 300k)."""
+    times = {}
+    for bench in benches:
+        name = short_name(bench.get("name", ""))
+        if bench.get("error_occurred"):
+            continue
+        times[name] = bench.get("real_time", 0) * TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
+    result, flagged = {}, []
+    for name, time_ms in times.items():
+        match = SIZED.match(name)
+        if not match:
+            continue
+        base, size = match.group(1), int(match.group(2))
+        smaller = times.get(f"{base}/{size // 10}")
+        if size % 10 or not smaller:
+            continue
+        ratio = time_ms / smaller
+        steep = ratio > GROWTH_SLACK * growth_step(size // 10, size)
+        result[name] = f"x{ratio:.1f}" + (" > n log n" if steep else "")
+        if steep:
+            flagged.append(name)
+    return result, flagged
+
+
+def cli_rows(path):
+    """Rows of the command-line table from hyperfine's JSON, and the names that missed their limit."""
+    if not path or not os.path.exists(path):
+        return [], []
+    with open(path, encoding="utf-8") as f:
+        results = json.load(f).get("results", [])
+    rows, missed = [], []
+    for result in results:
+        name = result.get("command", "?")
+        mean, sd = result.get("mean", 0) * 1000, (result.get("stddev") or 0) * 1000
+        low, high = result.get("min", 0) * 1000, result.get("max", 0) * 1000
+        limit = CLI_TARGETS.get(name)
+        verdict_text = "" if limit is None else ("met" if mean <= limit else "MISSED")
+        if verdict_text == "MISSED":
+            missed.append(name)
+        rows.append([name, f"{mean:.0f} ± {sd:.0f}", f"{low:.0f} to {high:.0f}", str(len(result.get("times", []))),
+                     "" if limit is None else f"<= {limit} ms", verdict_text])
+    return rows, missed
+
+
+def row(bench, growth):
     name = short_name(bench.get("name", "?"))
     if bench.get("error_occurred"):
-        return [name, "error: " + bench.get("error_message", ""), "", "", "", "", ""]
+        return [name, "error: " + bench.get("error_message", ""), "", "", "", "", "", ""]
     to_ms = TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
     time_ms = bench.get("real_time", 0) * to_ms
     cpu_ms = bench.get("cpu_time", 0) * to_ms
     values = counters(bench)
     target, result = verdict(name, time_ms, values)
     shown = ", ".join(f"{k} {format_counter(v)}" for k, v in values.items())
-    return [name, format_number(time_ms), format_number(cpu_ms), str(bench.get("iterations", "")), shown, target,
-            result]
+    return [name, format_number(time_ms), format_number(cpu_ms), str(bench.get("iterations", "")), shown,
+            growth.get(name, ""), target, result]
 
 
 def escape(text):
@@ -150,14 +216,18 @@ def escape(text):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8") as f:
         data = json.load(f)
 
-    rows = [row(b) for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    benches = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    growth, steep = growths(benches)
+    rows = [row(b, growth) for b in benches]
     missed = [r[0] for r in rows if r[-1] == "MISSED"]
+    cli, cli_missed = cli_rows(argv[3] if len(argv) == 4 else None)
+    missed += cli_missed
 
     library = data.get("context", {}).get("library_build_type", "")
     now = datetime.datetime.now(datetime.timezone.utc)
@@ -175,17 +245,28 @@ def main(argv):
         f"- Memory: {total_memory()}",
         f"- Load average when the report was written: {load_average()}",
         "",
-        "| Benchmark | Time per run (ms) | CPU time (ms) | Iterations | Counters | Target | Result |",
-        "|---|---:|---:|---:|---|---|---|",
+        "| Benchmark | Time per run (ms) | CPU time (ms) | Iterations | Counters | Growth | Target | Result |",
+        "|---|---:|---:|---:|---|---|---|---|",
     ]
     lines += ["| " + " | ".join(escape(cell) for cell in r) + " |" for r in rows]
     lines.append("")
+    if cli:
+        lines += [
+            "Command line, timed with hyperfine (wall clock, the whole process from start to exit):",
+            "",
+            "| Command | Mean ± σ (ms) | Range (ms) | Runs | Target | Result |",
+            "|---|---:|---:|---:|---|---|",
+        ]
+        lines += ["| " + " | ".join(escape(cell) for cell in r) + " |" for r in cli]
+        lines.append("")
     lines += NOTES
     if library == "debug":
         lines += ["The Google Benchmark library itself is a debug build (as Debian ships it); that touches only its",
                   "own timing loop, not the code measured.", ""]
     if missed:
         lines += [f"Missed targets: {', '.join(missed)}.", ""]
+    if steep:
+        lines += [f"Growing faster than n log n: {', '.join(steep)}.", ""]
 
     with open(argv[2], "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

@@ -38,10 +38,12 @@ struct TLoadedCollection {
 };
 
 // The collection, or none when it cannot be used; what the loader had to say is reported either way.
-std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
+// With `survey` the books are handed to it as they are read and not kept.
+std::optional<TLoadedCollection> LoadCollection(const QString& fileName,
+                                                const TRootItem::TItemVisitor* survey = nullptr)
 {
     TLoadedCollection loaded(TRootItem::New<TBookRoot>());
-    loaded.Result = loaded.Root->Load(fileName);
+    loaded.Result = survey ? loaded.Root->Survey(fileName, *survey) : loaded.Root->Load(fileName);
     const QString message =
         QString(loaded.Result.Message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     switch (loaded.Result.Status) {
@@ -96,16 +98,22 @@ bool Emit(const QByteArray& bytes, const QString& outName)
     return false;
 }
 
-QString InfoText(const TLoadedCollection& loaded)
+int SectionCount(const TDataItem& book)
+{
+    const TSectionList* sections = static_cast<const TBook&>(book).Sections.IfAny();
+    return sections ? sections->Count() : 0;
+}
+
+// `sections` counts those of the surveyed books; a damaged file may leave one more book in the list.
+QString InfoText(const TLoadedCollection& loaded, int sections)
 {
     const TBookRoot& root = *loaded.Root;
-    int sections = 0;
     for (TDataItem* item : root.Books())
-        sections += static_cast<TBook*>(item)->Sections->Count();
+        sections += SectionCount(*item);
     QStringList lines{QStringLiteral("Type: %1 (%2)").arg(root.TypeName(), root.TypeDisplayName()),
                       QStringLiteral("Format version: %1").arg(loaded.Result.FormatVersion),
                       QStringLiteral("Data version: %1").arg(loaded.Result.DataVersion),
-                      QStringLiteral("Books: %1").arg(root.Books().Count()),
+                      QStringLiteral("Books: %1").arg(root.Surveyed() + root.Books().Count()),
                       QStringLiteral("Sections: %1").arg(sections),
                       QStringLiteral("Loans: %1").arg(root.Loans->Count()),
                       QStringLiteral("Pick lists:")};
@@ -121,10 +129,13 @@ void ReportError(const QString& text) { std::fprintf(stderr, "tomekeep-cli: %s\n
 
 int RunInfo(const QString& fileName)
 {
-    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
+    // Only counts are reported: each book is counted as it is read and not kept.
+    int sections = 0;
+    const TRootItem::TItemVisitor count = [&sections](TDataItem& book) { sections += SectionCount(book); };
+    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName, &count);
     if (!loaded)
         return ecFailed;
-    if (!Emit(InfoText(*loaded).toUtf8(), QString()))
+    if (!Emit(InfoText(*loaded, sections).toUtf8(), QString()))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }
