@@ -93,8 +93,8 @@ NOTES = [
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
     "- `Memory/Loaded`: what a loaded collection adds to the resident set (`rss_mb`, MiB) and the same per",
     "  book (`bytes_per_book`).",
-    "- Growth: the time at 100,000 books over the time at 10,000, and at 300,000 over 30,000; n log n grows",
-    "  12.5 and 12.2 times over those steps. A case growing more than 1.5 times that is marked `> n log n`.",
+    "- Growth: the CPU time at 100,000 books over the CPU time at 10,000, and at 300,000 over 30,000; n log n",
+    "  grows 12.5 and 12.2 times over those steps. A case growing more than 1.5 times that is marked `> n log n`.",
     "  The 300,000-book cases run the main figures only (load, save, sorts, usage, filter, memory).",
     "",
 ]
@@ -153,13 +153,16 @@ def growth_step(small, large):
 
 
 def growths(benches):
-    """Per name: the growth text for the row of the larger size of each pair (10k to 100k, 30k to 300k)."""
+    """Per name: the growth text for the row of the larger size of each pair (10k to 100k, 30k to 300k).
+
+    Growth compares CPU times: on a shared machine the wall clock also counts the waits for other work.
+    Memory cases measure bytes, not speed, and have no growth."""
     times = {}
     for bench in benches:
         name = short_name(bench.get("name", ""))
-        if bench.get("error_occurred"):
+        if bench.get("error_occurred") or name.startswith("Memory/"):
             continue
-        times[name] = bench.get("real_time", 0) * TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
+        times[name] = bench.get("cpu_time", 0) * TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
     result, flagged = {}, []
     for name, time_ms in times.items():
         match = SIZED.match(name)

@@ -664,7 +664,7 @@ void TBookItem::BindYearList(TLookupList& years)
 // TSection
 
 TSection::TSection(TDataObject* owner, TDataObject* container)
-    : TDataItem(owner, container), Characters(this, this, bfCharacter), Credits(this, this)
+    : TDataItem(owner, container), Credits(this, this), Characters(this, this, bfCharacter)
 {}
 
 TLookupItem** TSection::EntrySlot(int fieldID)

@@ -131,6 +131,8 @@ public:
     explicit TBookItem(TDataObject* parent, TDataObject* container);
     ~TBookItem() override;
 
+    // First, beside the object's type: whole-collection passes go from the item to its main section.
+    std::unique_ptr<TSection> MainSection;
     TOptionalText FrontCover;
     TOptionalText BackCover;
     TOptionalText URL;
@@ -153,7 +155,6 @@ public:
     TLookupItem* Condition = nullptr;
     TLookupItem* Owner = nullptr;
     TLookupItem* Location = nullptr;
-    std::unique_ptr<TSection> MainSection;
     TSectionListSlot Sections;
     int TreeImageIndex = 7;
 
@@ -223,6 +224,9 @@ class TSection : public TDataItem {
 public:
     TSection(TDataObject* owner, TDataObject* container);
 
+    // First, in the same cache line as the object's start: counting and filtering by credits read
+    // little else of a section.
+    TCreditList Credits;
     QString Title;
     QString TitleSort;
     TOptionalText TitleThe;
@@ -238,7 +242,6 @@ public:
     TLookupItem* UserLookup2 = nullptr;
     TLookupItem* Series = nullptr;
     TPersonLookupItemRefList Characters;
-    TCreditList Credits;
 
     QString GetDisplayText() override { return Title; }
     int GetImageIndex() const override { return 13; }
