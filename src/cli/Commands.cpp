@@ -23,9 +23,10 @@ namespace {
 // collection object by object would add a fifth to the command's time.
 void KeepToProcessEnd(std::unique_ptr<TBookRoot> root)
 {
-    static std::vector<TBookRoot*> kept;  // reachable to the end, so leak checkers do not report it
+    // Never destroyed, so the roots stay reachable to the very end and leak checkers do not report them.
+    static auto* const kept = new std::vector<TBookRoot*>;
     if (root)
-        kept.push_back(root.release());
+        kept->push_back(root.release());
 }
 
 struct TLoadedCollection {
