@@ -873,9 +873,8 @@ void TSection::Write(TValueWriter& writer)
 void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TDataItem::Read(reader, formatVersion, dataVersion);
-    // Titles repeat ("Introduction", the same story in several books): one copy serves them all.
-    Title = reader.ReadScrambledShared();
-    TitleSort = reader.ReadScrambledShared();
+    Title = reader.ReadScrambled();
+    TitleSort = reader.ReadScrambled();
     TitleThe = reader.ReadScrambled();
     SubTitle = reader.ReadScrambled();
     Plot = reader.ReadScrambled();

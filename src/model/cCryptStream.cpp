@@ -358,20 +358,6 @@ QString TValueReader::ReadText()
 
 QString TValueReader::ReadScrambled() { return ScrambledText(ReadTextValue()); }
 
-QString TValueReader::ReadScrambledShared()
-{
-    // Keyed by the stored bytes, which stay in place while the reader lives: a text seen before costs
-    // a hash of its bytes, neither decoding nor a new string.
-    const TTextValue value = ReadTextValue();
-    if (value.Payload.isEmpty() || (value.Tag != Tag::ShortText && value.Tag != Tag::LongText))
-        return ScrambledText(value);
-    if (const auto seen = m_shared.constFind(value.Payload); seen != m_shared.cend())
-        return *seen;
-    QString text = ScrambledText(value);
-    m_shared.insert(value.Payload, text);
-    return text;
-}
-
 QString TValueReader::ScrambledText(const TTextValue& value)
 {
     // Most texts are Windows-1252: unscrambled and decoded in one pass, straight into the result.

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -75,9 +74,6 @@ public:
     qint32 ReadInteger();                          // tags 2, 3, 4
     QString ReadText();                            // tags 6, 12 (Windows-1252), 18 (UTF-16LE), 20 (UTF-8)
     QString ReadScrambled();
-    // ReadScrambled, sharing one copy of each text among the values this reader gives out this way
-    // (titles that repeat).
-    QString ReadScrambledShared();
     bool ReadBoolean();  // true exactly for tag 9; any other tag is read, its payload is not; raises at end
     double ReadFloat();  // tag 5, or an integer (tags 2, 3, 4, 19)
     double ReadDate();   // tag 17, or an integer (tags 2, 3, 4, 19) of whole days
@@ -116,5 +112,4 @@ private:
     const std::array<quint8, 8>* m_key = &CurrentScrambleKey;
     // Reused between scrambled texts so that reading one costs one allocation (the result).
     std::vector<char> m_plain;
-    QHash<QByteArrayView, QString> m_shared;
 };
