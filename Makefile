@@ -22,6 +22,9 @@ endif
 FUZZ_DIR   := build-fuzz
 BENCH_DIR  := build
 BENCH_JSON := $(BENCH_DIR)/bench/benchmarks.json
+BENCH_CLI_JSON := $(BENCH_DIR)/bench/cli.json
+# The collection file the command-line timings and the heap profile read.
+BENCH_FILE := $(BENCH_DIR)/bench/books100000.tmk
 
 # Everything configuring, building, testing, benchmarking, fuzzing and running need, as Debian packages.
 # Only their hard dependencies come with them (recommendations are not installed), so a package that is
@@ -32,9 +35,9 @@ BENCH_JSON := $(BENCH_DIR)/bench/benchmarks.json
 DEPS_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
 	qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 libxml2-dev libxslt1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev perl python3 clang-format \
-	adwaita-icon-theme xvfb xauth libxcursor1
+	adwaita-icon-theme xvfb xauth libxcursor1 hyperfine heaptrack
 
-.PHONY: all deps print-deps configure build run test bench fuzz clean format
+.PHONY: all deps print-deps configure build run test bench heap-profile fuzz clean format
 # Steps depend on each other (deps before build); ninja does the parallel work.
 .NOTPARALLEL:
 
@@ -79,11 +82,25 @@ bench: deps
 	@if ! ninja -C $(BENCH_DIR) -t targets all | grep -q '^tomekeep_bench:'; then \
 		echo "bench: no benchmarks yet (bench/*.cpp)"; exit 0; \
 	fi; \
-	cmake --build $(BENCH_DIR) -j$(JOBS) --target tomekeep_bench && \
+	cmake --build $(BENCH_DIR) -j$(JOBS) --target tomekeep_bench tomekeep-cli tomekeep_makecollection && \
 	$(BENCH_DIR)/bench/tomekeep_bench --benchmark_out=$(BENCH_JSON) --benchmark_out_format=json \
 		$(if $(BENCH_FILTER),--benchmark_filter='$(BENCH_FILTER)') && \
-	python3 bench/report.py $(BENCH_JSON) BENCHMARKS.md && \
+	$(BENCH_DIR)/bench/tomekeep_makecollection 100000 $(BENCH_FILE) && \
+	hyperfine -N -w 2 -r 10 --export-json $(BENCH_CLI_JSON) -n 'tomekeep-cli info (100,000 books)' \
+		'$(BENCH_DIR)/bin/tomekeep-cli info $(BENCH_FILE)' && \
+	python3 bench/report.py $(BENCH_JSON) BENCHMARKS.md $(BENCH_CLI_JSON) && \
 	echo "bench: wrote BENCHMARKS.md"
+
+# Where the memory of a loaded 100,000-book collection goes: heaptrack over `tomekeep-cli info`, the
+# largest allocation sites at the peak.
+heap-profile: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOMEKEEP_SANITIZE=OFF
+	cmake --build $(BENCH_DIR) -j$(JOBS) --target tomekeep-cli tomekeep_makecollection
+	$(BENCH_DIR)/bench/tomekeep_makecollection 100000 $(BENCH_FILE)
+	rm -f $(BENCH_DIR)/bench/heap.zst
+	heaptrack -o $(BENCH_DIR)/bench/heap $(BENCH_DIR)/bin/tomekeep-cli info $(BENCH_FILE) >/dev/null
+	heaptrack_print -f $(BENCH_DIR)/bench/heap.zst --print-peaks 1 --print-allocators 0 \
+		--print-temporary 0 --print-leaks 0 -n 20 | grep -A1 'peak memory consumed over' | grep -v '^--'
 
 fuzz: deps
 	@if ! ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then \

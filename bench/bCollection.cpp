@@ -20,8 +20,12 @@
 
 namespace {
 
+// The sizes every case runs at, in pairs ten times apart so that growth shows; the largest runs the main
+// figures only, so that one run of all stays short.
 constexpr int Small = 10000;
+constexpr int Medium = 30000;
 constexpr int Large = 100000;
+constexpr int Largest = 300000;
 
 // The application object the program folder is found by, and a messenger that keeps load errors and
 // notices out of the benchmark output.
@@ -203,38 +207,49 @@ void Memory(benchmark::State& state)
         added = ResidentMB() - before;
     }
     state.counters["rss_mb"] = added;
+    state.counters["bytes_per_book"] = added * 1024 * 1024 / double(state.range(0));
 }
 
-}  // namespace
+// Registers a case at each size: as many runs as fit below 100,000 books, `runs` runs from there on, and
+// 300,000 books only when `largest`.
+template <class TFunction>
+void AtSizes(const std::string& name, TFunction function, int runs, bool largest, bool realTime = false)
+{
+    for (int books : {Small, Medium, Large, Largest}) {
+        if (books == Largest && !largest)
+            continue;
+        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(name.c_str(), function);
+        bench->Arg(books)->Unit(benchmark::kMillisecond);
+        if (books >= Large)
+            bench->Iterations(runs);
+        if (realTime)
+            bench->UseRealTime();
+    }
+}
 
-BENCHMARK(Memory)->Name("Memory/Loaded")->Arg(Large)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->Arg(Small)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Save)->Arg(Small)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Save)->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SaveFirstWithBackup)
-    ->Name("Save/FirstWithBackup")
-    ->Arg(Large)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(Sort, Title, QList<int>{bfTitle})->Arg(Small)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sort, Title, QList<int>{bfTitle})->Arg(Large)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sort, Author, QList<int>{bfAuthor})->Arg(Small)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sort, Author, QList<int>{bfAuthor})
-    ->Arg(Large)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sort, AuthorTitle, QList<int>{bfAuthor, bfTitle})
-    ->Arg(Small)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sort, AuthorTitle, QList<int>{bfAuthor, bfTitle})
-    ->Arg(Large)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(CountUsage)->Name("CountUsage/Author")->Arg(Small)->Unit(benchmark::kMillisecond);
-BENCHMARK(CountUsage)->Name("CountUsage/Author")->Arg(Large)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(Filter)->Name("Filter/Author")->Arg(Small)->Unit(benchmark::kMillisecond);
-BENCHMARK(Filter)->Name("Filter/Author")->Arg(Large)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(Xml)->Name("Xml/AllBooks")->Arg(Small)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Xml)->Name("Xml/AllBooks")->Arg(Large)->Iterations(2)->Unit(benchmark::kMillisecond);
+// Memory first, before other cases leave heap behind.
+const bool Registered = [] {
+    for (int books : {Small, Medium, Large, Largest})
+        benchmark::RegisterBenchmark("Memory/Loaded", Memory)
+            ->Arg(books)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    AtSizes("Load", Load, 5, true);
+    AtSizes("Save", Save, 5, true, true);
+    benchmark::RegisterBenchmark("Save/FirstWithBackup", SaveFirstWithBackup)
+        ->Arg(Large)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    const std::pair<const char*, QList<int>> sorts[] = {
+        {"Sort/Title", {bfTitle}}, {"Sort/Author", {bfAuthor}}, {"Sort/AuthorTitle", {bfAuthor, bfTitle}}};
+    for (const auto& [name, fields] : sorts)
+        AtSizes(
+            name, [fields](benchmark::State& state) { Sort(state, fields); }, 5, true);
+    AtSizes("CountUsage/Author", CountUsage, 10, true);
+    AtSizes("Filter/Author", Filter, 10, true);
+    AtSizes("Xml/AllBooks", Xml, 2, false);
+    return true;
+}();
+
+}  // namespace

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int Small = 10000;
+constexpr int Medium = 30000;
 constexpr int Large = 100000;
 
 // The window needs a QApplication; another benchmark file may already have made a plain application.
@@ -315,6 +316,7 @@ void FindDuplicates(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(Open)->Name("MainWindow/Open")->Arg(Small)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Open)->Name("MainWindow/Open")->Arg(Medium)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Open)
     ->Name("MainWindow/Open")
     ->Arg(Large)
@@ -322,12 +324,14 @@ BENCHMARK(Open)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(KeepViewRefresh)->Name("MainWindow/KeepViewRefresh")->Arg(Small)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeepViewRefresh)->Name("MainWindow/KeepViewRefresh")->Arg(Medium)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeepViewRefresh)
     ->Name("MainWindow/KeepViewRefresh")
     ->Arg(Large)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(HeaderSort)->Name("MainWindow/HeaderSort")->Arg(Small)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeaderSort)->Name("MainWindow/HeaderSort")->Arg(Medium)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeaderSort)
     ->Name("MainWindow/HeaderSort")
     ->Arg(Large)

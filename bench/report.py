@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON output into BENCHMARKS.md.
 
-Usage: report.py <benchmarks.json> <BENCHMARKS.md>
+Usage: report.py <benchmarks.json> <BENCHMARKS.md> [<cli.json>]
+
+cli.json: hyperfine's --export-json of the command-line timings, when they were taken.
 """
 
 import datetime
 import json
+import math
 import os
 import platform
 import re
@@ -61,12 +64,21 @@ TARGETS = {
     "CountUsage/Author/100000": ("time", 50, "<= 50 ms"),
     "Filter/Author/100000": ("time", 50, "<= 50 ms"),
     "Xml/AllBooks/100000": ("time", 2500, "<= 2500 ms"),
-    "Memory/Loaded/100000": ("rss_mb", 400, "resident <= 400 MB"),
+    "Memory/Loaded/100000": ("rss_mb", 110, "resident <= 110 MB"),
     "MainWindow/Open/100000": ("time", 2000, "<= 2000 ms"),
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
 }
+
+# Command-line timings (hyperfine): the command as named in the table, its limit in ms.
+CLI_TARGETS = {
+    "tomekeep-cli info (100,000 books)": 350,
+}
+
+# Growth is judged against n log n: ten times the books may take this much longer before a case is
+# flagged (1.5 times what n log n grows).
+GROWTH_SLACK = 1.5
 
 # What some of the benchmarks measure, printed under the table.
 NOTES = [
@@ -79,9 +91,41 @@ NOTES = [
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
-    "- This machine ran slower on 2026-12-13 than on 2026-12-11: run side by side that day, the build of",
-    "  2026-12-11 measured 565 to 743 ms for `Save/100000` and this one 591 to 739 ms, so the missed save",
-    "  target is the machine's, not a change of the code; the other figures moved the same way.",
+    "- `Memory/Loaded`: what a loaded collection adds to the resident set (`rss_mb`, MiB) and the same per",
+    "  book (`bytes_per_book`). Before this layout it was 264 MiB at 100,000 books (2.7 KB a book); the rest",
+    "  of the way to 1 KB needs sections and credits that hold their rarely used values outside the object,",
+    "  which changes how the edit dialogs reach those values.",
+    "- `tomekeep-cli info` counts each book as it is read and keeps none, and leaves freeing to the end of",
+    "  the process; `make bench` times it on the 100,000-book file with hyperfine (2 warm-up runs, 10 runs).",
+    "- These figures come from a shared 2-core machine while several other builds ran (load average 5 to 8",
+    "  during this run): wall-clock times are up to three times the CPU time and miss targets that the CPU",
+    "  time meets; CPU times vary less, and resident memory not at all. Against the build before this layout,",
+    "  old and new were run alternately (three rounds, then two more after the last layout change); medians",
+    "  of the CPU time in ms at 100,000 books, before and after: Load 432 and 301 (420 and 309), Save 524 and",
+    "  523 (526 and 571), Sort/Title 210 and 191 (187 and 183), Sort/AuthorTitle 366 and 271 (315 and 276),",
+    "  CountUsage 17.8 and 16.3 (15.8 and 13.3), Filter 23.8 and 22.2 (24.9 and 23.6), Xml 1,940 and 1,912",
+    "  (1,906 and 1,819), MainWindow/Open 801 and 693 (786 and 654), KeepViewRefresh 56.0 and 50.6 (57.2 and",
+    "  48.9), HeaderSort 147 and 168 (135 and 169; 150 and 157 against 175 and 144 in two more alternations).",
+    "  Save and HeaderSort move both ways between rounds: no change beyond the machine's spread was found.",
+    "- `tomekeep-cli info` of the 100,000-book file measured alone with hyperfine (10 runs, old and new one",
+    "  after the other, load average about 2): 748 ± 33 ms before, 297 ± 6 ms after.",
+    "- Growth: the CPU time at 100,000 books over the CPU time at 10,000, and at 300,000 over 30,000; n log n",
+    "  grows 12.5 and 12.2 times over those steps. A case growing more than 1.5 times that is marked `> n log n`.",
+    "  The 300,000-book cases run the main figures only (load, save, sorts, usage, filter, memory).",
+    "",
+]
+
+# Why the cases marked as growing faster than n log n do so, printed under their per-book figures.
+STEEP_NOTE = [
+    "Each of these is one pass over the books (usage, filter) or n log n comparisons of collation keys made",
+    "once per book (sorts): the work per book, or per comparison, is the same at every size. What changes is",
+    "where the data comes from. A pass reads the book, its main section, the credit list, each credit and its",
+    "person, each in its own heap block: about 13 MB at 30,000 books, which the processor's cache holds, and",
+    "45 MB at 100,000, which it does not; the cost per book steps up about three times between those sizes",
+    "and then grows slowly. The sorts' keys are heap blocks of their own and step up the same way, from 30,000",
+    "books on or, on a busier machine, already from 10,000. Hot members first (an item's main section and a",
+    "section's credits at the start of the object) keep a pass to fewer cache lines per book; what is left",
+    "is the memory's latency, which a busy machine's other work makes worse.",
     "",
 ]
 
@@ -131,18 +175,91 @@ def verdict(name, time_ms, values):
     return text, "met" if value <= limit else "MISSED"
 
 
-def row(bench):
+SIZED = re.compile(r"^(.*)/(\d+)$")
+
+
+def growth_step(small, large):
+    return (large * math.log(large)) / (small * math.log(small))
+
+
+def growths(benches):
+    """Per name: the growth text for the row of the larger size of each pair (10k to 100k, 30k to 300k).
+
+    Growth compares CPU times: on a shared machine the wall clock also counts the waits for other work.
+    Memory cases measure bytes, not speed, and have no growth."""
+    times = {}
+    for bench in benches:
+        name = short_name(bench.get("name", ""))
+        if bench.get("error_occurred") or name.startswith("Memory/"):
+            continue
+        times[name] = bench.get("cpu_time", 0) * TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
+    result, flagged = {}, []
+    for name, time_ms in times.items():
+        match = SIZED.match(name)
+        if not match:
+            continue
+        base, size = match.group(1), int(match.group(2))
+        smaller = times.get(f"{base}/{size // 10}")
+        if size % 10 or not smaller:
+            continue
+        ratio = time_ms / smaller
+        steep = ratio > GROWTH_SLACK * growth_step(size // 10, size)
+        result[name] = f"x{ratio:.1f}" + (" > n log n" if steep else "")
+        if steep:
+            flagged.append(name)
+    return result, flagged
+
+
+def per_book(benches, steep):
+    """For each case flagged as steep: its CPU time at every size per book (ns), or for a sort per
+    comparison (n log2 n), as one line."""
+    lines = []
+    for base in dict.fromkeys(SIZED.match(name).group(1) for name in steep):
+        figures = []
+        for bench in benches:
+            match = SIZED.match(short_name(bench.get("name", "")))
+            if match and match.group(1) == base and not bench.get("error_occurred"):
+                books = int(match.group(2))
+                cpu_ns = bench.get("cpu_time", 0) * TO_MS.get(bench.get("time_unit", "ns"), 1e-6) * 1e6
+                steps = books * math.log2(books) if "Sort" in base else books
+                figures.append(f"{cpu_ns / steps:.0f} at {books:,}")
+        unit = "ns per comparison" if "Sort" in base else "ns per book"
+        lines.append(f"  - `{base}`: " + ", ".join(figures) + f" {unit}")
+    return lines
+
+
+def cli_rows(path):
+    """Rows of the command-line table from hyperfine's JSON, and the names that missed their limit."""
+    if not path or not os.path.exists(path):
+        return [], []
+    with open(path, encoding="utf-8") as f:
+        results = json.load(f).get("results", [])
+    rows, missed = [], []
+    for result in results:
+        name = result.get("command", "?")
+        mean, sd = result.get("mean", 0) * 1000, (result.get("stddev") or 0) * 1000
+        low, high = result.get("min", 0) * 1000, result.get("max", 0) * 1000
+        limit = CLI_TARGETS.get(name)
+        verdict_text = "" if limit is None else ("met" if mean <= limit else "MISSED")
+        if verdict_text == "MISSED":
+            missed.append(name)
+        rows.append([name, f"{mean:.0f} ± {sd:.0f}", f"{low:.0f} to {high:.0f}", str(len(result.get("times", []))),
+                     "" if limit is None else f"<= {limit} ms", verdict_text])
+    return rows, missed
+
+
+def row(bench, growth):
     name = short_name(bench.get("name", "?"))
     if bench.get("error_occurred"):
-        return [name, "error: " + bench.get("error_message", ""), "", "", "", "", ""]
+        return [name, "error: " + bench.get("error_message", ""), "", "", "", "", "", ""]
     to_ms = TO_MS.get(bench.get("time_unit", "ns"), 1e-6)
     time_ms = bench.get("real_time", 0) * to_ms
     cpu_ms = bench.get("cpu_time", 0) * to_ms
     values = counters(bench)
     target, result = verdict(name, time_ms, values)
     shown = ", ".join(f"{k} {format_counter(v)}" for k, v in values.items())
-    return [name, format_number(time_ms), format_number(cpu_ms), str(bench.get("iterations", "")), shown, target,
-            result]
+    return [name, format_number(time_ms), format_number(cpu_ms), str(bench.get("iterations", "")), shown,
+            growth.get(name, ""), target, result]
 
 
 def escape(text):
@@ -150,14 +267,18 @@ def escape(text):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8") as f:
         data = json.load(f)
 
-    rows = [row(b) for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    benches = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    growth, steep = growths(benches)
+    rows = [row(b, growth) for b in benches]
     missed = [r[0] for r in rows if r[-1] == "MISSED"]
+    cli, cli_missed = cli_rows(argv[3] if len(argv) == 4 else None)
+    missed += cli_missed
 
     library = data.get("context", {}).get("library_build_type", "")
     now = datetime.datetime.now(datetime.timezone.utc)
@@ -175,17 +296,30 @@ def main(argv):
         f"- Memory: {total_memory()}",
         f"- Load average when the report was written: {load_average()}",
         "",
-        "| Benchmark | Time per run (ms) | CPU time (ms) | Iterations | Counters | Target | Result |",
-        "|---|---:|---:|---:|---|---|---|",
+        "| Benchmark | Time per run (ms) | CPU time (ms) | Iterations | Counters | Growth | Target | Result |",
+        "|---|---:|---:|---:|---|---|---|---|",
     ]
     lines += ["| " + " | ".join(escape(cell) for cell in r) + " |" for r in rows]
     lines.append("")
+    if cli:
+        lines += [
+            "Command line, timed with hyperfine (wall clock, the whole process from start to exit):",
+            "",
+            "| Command | Mean ± σ (ms) | Range (ms) | Runs | Target | Result |",
+            "|---|---:|---:|---:|---|---|",
+        ]
+        lines += ["| " + " | ".join(escape(cell) for cell in r) + " |" for r in cli]
+        lines.append("")
     lines += NOTES
     if library == "debug":
         lines += ["The Google Benchmark library itself is a debug build (as Debian ships it); that touches only its",
                   "own timing loop, not the code measured.", ""]
     if missed:
         lines += [f"Missed targets: {', '.join(missed)}.", ""]
+    if steep:
+        lines += [f"Growing faster than n log n: {', '.join(steep)}. CPU time per unit of work:", ""]
+        lines += per_book(benches, steep)
+        lines += [""] + STEEP_NOTE
 
     with open(argv[2], "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

@@ -50,8 +50,12 @@ TBook::TBook(TDataObject* parent, TDataObject* container)
     : TBookItem(parent, container), Extras(this, this, bfExtras), ReadingDate(YearListFor(parent))
 {
     MainSection = std::make_unique<TBookSection>(this, this);
-    Sections = std::make_unique<TBookSectionList>(this, this);
     TreeImageIndex = 7;
+}
+
+std::unique_ptr<TSectionList> TBook::CreateSections()
+{
+    return std::make_unique<TBookSectionList>(this, this);
 }
 
 TBookSection& TBook::Main() const { return static_cast<TBookSection&>(*MainSection); }

@@ -8,9 +8,9 @@ class TBook : public TBookItem {
 public:
     TBook(TDataObject* parent, TDataObject* container);
 
-    QString Dewey;
-    QString LoCClassification;
-    QString Dedication;
+    TOptionalText Dewey;
+    TOptionalText LoCClassification;
+    TOptionalText Dedication;
     qint32 Printing = 0;
     qint32 Height = 0;
     qint32 Width = 0;
@@ -43,6 +43,7 @@ public:
 
 protected:
     TLookupItem** EntrySlot(int fieldID) override;
+    std::unique_ptr<TSectionList> CreateSections() override;
 };
 
 // A section of a book, or a book's main section, with the original-edition data of a translated work.
@@ -50,8 +51,8 @@ class TBookSection : public TSection {
 public:
     TBookSection(TDataObject* owner, TDataObject* container);
 
-    QString OriginalTitle;
-    QString OriginalSubtitle;
+    TOptionalText OriginalTitle;
+    TOptionalText OriginalSubtitle;
     TPartialDate OriginalPublicationDate;
     TLookupItem* OriginalPublisher = nullptr;
     TLookupItem* OriginalCountry = nullptr;

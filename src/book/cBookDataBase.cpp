@@ -138,10 +138,26 @@ TCurrency CurrencyFromText(const QString& text)
 
 TBookItem::TBookItem(TDataObject* parent, TDataObject* container)
     : TDataItem(parent, container), PurchaseDate(YearListFor(parent)), PublicationDate(YearListFor(parent)),
-      Genres(this, this, bfGenre)
+      Genres(this, this, bfGenre), Sections(*this)
 {}
 
 TBookItem::~TBookItem() = default;
+
+std::unique_ptr<TSectionList> TBookItem::CreateSections()
+{
+    return std::make_unique<TSectionList>(this, this);
+}
+
+TSectionListSlot::~TSectionListSlot() = default;
+
+TSectionList& TSectionListSlot::List() const
+{
+    if (!FList)
+        FList = FOwner.CreateSections();
+    return *FList;
+}
+
+TSectionList* TSectionListSlot::IfAny() const { return FList && !FList->IsEmpty() ? FList.get() : nullptr; }
 
 QString TBookItem::GetDisplayText() { return MainSection->Title; }
 
@@ -339,8 +355,8 @@ bool TBookItem::HasLookupItem(const TDataField* field, TLookupItem* entry, bool 
 {
     if (TDataItem::HasLookupItem(field, entry, false, deep))
         return true;
-    if (deep)
-        for (TDataItem* section : *Sections)
+    if (TSectionList* sections = deep ? Sections.IfAny() : nullptr)
+        for (TDataItem* section : *sections)
             if (section->HasLookupItem(field, entry, inherit, deep))
                 return true;
     return false;
@@ -349,8 +365,8 @@ bool TBookItem::HasLookupItem(const TDataField* field, TLookupItem* entry, bool 
 void TBookItem::CountLookupUse(const TDataField* field, bool deep, int& noneCount, bool)
 {
     TDataItem::CountLookupUse(field, deep, noneCount, false);
-    if (deep)
-        for (TDataItem* section : *Sections)
+    if (TSectionList* sections = deep ? Sections.IfAny() : nullptr)
+        for (TDataItem* section : *sections)
             section->CountLookupUse(field, deep, noneCount, false);
 }
 
@@ -358,8 +374,8 @@ void TBookItem::ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry
 {
     if (field->ItemKinds.test(ikMain))
         TDataItem::ReplaceLookupItem(field, oldEntry, newEntry);
-    if (field->ItemKinds.test(ikChild))
-        for (TDataItem* section : *Sections)
+    if (TSectionList* sections = field->ItemKinds.test(ikChild) ? Sections.IfAny() : nullptr)
+        for (TDataItem* section : *sections)
             section->ReplaceLookupItem(field, oldEntry, newEntry);
 }
 
@@ -396,9 +412,11 @@ void TBookItem::CopyItemTo(TBookItem& copy, bool keepID) const
     copy.Owner = Owner;
     copy.Location = Location;
     copy.MainSection.reset(static_cast<TSection*>(MainSection->Clone(&copy, &copy, keepID).release()));
-    copy.Sections->FreeAll();
-    for (TDataItem* section : *Sections)
-        copy.Sections->Add(section->Clone(&copy, copy.Sections.get(), keepID).release());
+    if (TSectionList* old = copy.Sections.IfAny())
+        old->FreeAll();
+    if (TSectionList* sections = Sections.IfAny())
+        for (TDataItem* section : *sections)
+            copy.Sections->Add(section->Clone(&copy, copy.Sections.get(), keepID).release());
 }
 
 std::unique_ptr<TDataItem> TBookItem::Clone(TDataObject* parent, TDataObject* container, bool keepID)
@@ -425,7 +443,10 @@ bool TBookItem::IsEqual(TDataItem* other)
         || !PublicationDate.IsEqual(item->PublicationDate) || ISBN != item->ISBN
         || Location != item->Location)
         return false;
-    return MainSection->IsEqual(item->MainSection.get()) && Sections->IsEqualList(*item->Sections);
+    const TSectionList* sections = Sections.IfAny();
+    const TSectionList* others = item->Sections.IfAny();
+    return MainSection->IsEqual(item->MainSection.get())
+           && (sections && others ? sections->IsEqualList(*others) : !sections && !others);
 }
 
 void TBookItem::Write(TValueWriter& writer)
@@ -448,7 +469,12 @@ void TBookItem::Write(TValueWriter& writer)
          {Format, Publisher, PrintedBy, Country, Language, Store, Condition, Owner, Location})
         WriteEntry(writer, entry);
     MainSection->Write(writer);
-    Sections->Write(writer);
+    if (TSectionList* sections = Sections.IfAny()) {
+        sections->Write(writer);
+    } else {
+        writer.WriteListBegin();
+        writer.WriteListEnd();
+    }
 }
 
 void TBookItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
@@ -472,7 +498,16 @@ void TBookItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
                    bfLocation})
         *EntrySlot(id) = ReadEntry(reader, root ? root->LookupListForFieldID(id) : nullptr);
     MainSection->Read(reader, formatVersion, dataVersion);
-    Sections->Read(reader, formatVersion, dataVersion);
+    // Most items have no further sections: their list is made only when the file holds some.
+    const qint64 sectionsAt = reader.Position();
+    reader.ReadListBegin();
+    const bool none = reader.EndOfList();
+    if (none) {
+        reader.ReadListEnd();
+    } else {
+        reader.SetPosition(sectionsAt);
+        Sections->Read(reader, formatVersion, dataVersion);
+    }
 }
 
 void TBookItem::WriteXML(xmlNode* node)
@@ -507,14 +542,15 @@ void TBookItem::WriteXML(xmlNode* node)
     WriteRefsXML(node, "genres", "genre", Genres, false);
     if (CurrentLoan)
         CurrentLoan->WriteXML(XmlAddElement(node, "loan"));
-    WriteRefsXML(node, "sections", "section", *Sections, false);
+    if (TSectionList* sections = Sections.IfAny())
+        WriteRefsXML(node, "sections", "section", *sections, false);
 }
 
 void TBookItem::ReadXML(xmlNode* node, bool overwrite)
 {
     // With overwrite a value the document holds replaces the item's, even an empty one; without, only
     // empty values are filled.
-    auto text = [&](QString& target, const char* name) {
+    auto text = [&](auto& target, const char* name) {
         if ((overwrite || target.isEmpty()) && XmlFindElement(node, name))
             target = XmlElementText(node, name);
     };
@@ -592,22 +628,26 @@ void TBookItem::AddIDsTo(QSet<qint32>& ids) const
 {
     TDataItem::AddIDsTo(ids);
     MainSection->AddIDsTo(ids);
-    Sections->AddIDsTo(ids);
+    if (TSectionList* sections = Sections.IfAny())
+        sections->AddIDsTo(ids);
 }
 
 void TBookItem::AddChildrenTo(TDataRefList& list) const
 {
-    for (TDataItem* section : *Sections)
-        list.Add(section);
+    if (TSectionList* sections = Sections.IfAny())
+        for (TDataItem* section : *sections)
+            list.Add(section);
 }
 
 const TDataRefList& TBookItem::SectionsOrMain()
 {
-    if (!Sections->IsEmpty())
-        return *Sections;
-    FMainOnly.Clear();
-    FMainOnly.Add(MainSection.get());
-    return FMainOnly;
+    if (TSectionList* sections = Sections.IfAny())
+        return *sections;
+    if (!FMainOnly)
+        FMainOnly = std::make_unique<TDataRefList>();
+    FMainOnly->Clear();
+    FMainOnly->Add(MainSection.get());
+    return *FMainOnly;
 }
 
 void TBookItem::BindYearList(TLookupList& years)
@@ -615,15 +655,16 @@ void TBookItem::BindYearList(TLookupList& years)
     PurchaseDate.YearList = &years;
     PublicationDate.YearList = &years;
     MainSection->BindYearList(years);
-    for (TDataItem* section : *Sections)
-        static_cast<TSection*>(section)->BindYearList(years);
+    if (TSectionList* sections = Sections.IfAny())
+        for (TDataItem* section : *sections)
+            static_cast<TSection*>(section)->BindYearList(years);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // TSection
 
 TSection::TSection(TDataObject* owner, TDataObject* container)
-    : TDataItem(owner, container), Characters(this, this, bfCharacter), Credits(this, this)
+    : TDataItem(owner, container), Credits(this, this), Characters(this, this, bfCharacter)
 {}
 
 TLookupItem** TSection::EntrySlot(int fieldID)
@@ -814,7 +855,8 @@ bool TSection::IsEqual(TDataItem* other)
 void TSection::Write(TValueWriter& writer)
 {
     TDataItem::Write(writer);
-    for (const QString* text : {&Title, &TitleSort, &TitleThe, &SubTitle, &Plot, &Notes})
+    for (const QString* text : std::initializer_list<const QString*>{
+             &Title, &TitleSort, &TitleThe.Text(), &SubTitle.Text(), &Plot.Text(), &Notes.Text()})
         writer.WriteScrambled(*text);
     Credits.Write(writer);
     writer.WriteInteger(Rating);
@@ -831,8 +873,12 @@ void TSection::Write(TValueWriter& writer)
 void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TDataItem::Read(reader, formatVersion, dataVersion);
-    for (QString* text : {&Title, &TitleSort, &TitleThe, &SubTitle, &Plot, &Notes})
-        *text = reader.ReadScrambled();
+    Title = reader.ReadScrambled();
+    TitleSort = reader.ReadScrambled();
+    TitleThe = reader.ReadScrambled();
+    SubTitle = reader.ReadScrambled();
+    Plot = reader.ReadScrambled();
+    Notes = reader.ReadScrambled();
     Credits.FreeAll();
     Credits.Read(reader, formatVersion, dataVersion);
     Rating = reader.ReadInteger();

@@ -3,6 +3,7 @@
 // lists and fields that every book-like collection shares, and the defaults for new items.
 
 #include "model/cData.h"
+#include "model/cOptionalText.h"
 #include "model/cPartialDate.h"
 
 // The field IDs of the book catalogue; they are stored in files and settings and never change.
@@ -100,15 +101,41 @@ TCurrency FloatToCurrency(double value);
 // A currency text ("12.50", "$12.50", "1,234.5") as an amount; 0 when it is not a number.
 TCurrency CurrencyFromText(const QString& text);
 
+class TBookItem;
+
+// The further sections of an item, made the first time they are asked for: most items have none.
+// Reads like the owning pointer it stands for.
+class TSectionListSlot {
+public:
+    explicit TSectionListSlot(TBookItem& owner) : FOwner(owner) {}
+    TSectionListSlot(const TSectionListSlot&) = delete;
+    TSectionListSlot& operator=(const TSectionListSlot&) = delete;
+    ~TSectionListSlot();
+
+    TSectionList* operator->() const { return &List(); }
+    TSectionList& operator*() const { return List(); }
+    TSectionList* get() const { return &List(); }
+    // The list when it holds sections, else nullptr; never makes it.
+    TSectionList* IfAny() const;
+
+private:
+    TSectionList& List() const;
+
+    TBookItem& FOwner;
+    mutable std::unique_ptr<TSectionList> FList;
+};
+
 // A catalogued item: copy data, a main section and a list of further sections.
 class TBookItem : public TDataItem {
 public:
     explicit TBookItem(TDataObject* parent, TDataObject* container);
     ~TBookItem() override;
 
-    QString FrontCover;
-    QString BackCover;
-    QString URL;
+    // First, beside the object's type: whole-collection passes go from the item to its main section.
+    std::unique_ptr<TSection> MainSection;
+    TOptionalText FrontCover;
+    TOptionalText BackCover;
+    TOptionalText URL;
     QString ISBN;
     qint32 IssueNr = NoIssueNr;
     TCurrency PurchasePrice = 0;
@@ -128,8 +155,7 @@ public:
     TLookupItem* Condition = nullptr;
     TLookupItem* Owner = nullptr;
     TLookupItem* Location = nullptr;
-    std::unique_ptr<TSection> MainSection;
-    std::unique_ptr<TSectionList> Sections;
+    TSectionListSlot Sections;
     int TreeImageIndex = 7;
 
     QString GetDisplayText() override;
@@ -181,13 +207,16 @@ public:
     static TLookupList& YearListFor(TDataObject* parent);
 
 protected:
+    friend class TSectionListSlot;
     // The entry reference that a single-value field of the item itself names, or nullptr.
     virtual TLookupItem** EntrySlot(int fieldID);
     // Copies the members of this class into a clone made by CreateNew.
     void CopyItemTo(TBookItem& copy, bool keepID) const;
+    // The empty list of further sections, of the class the item's sections need.
+    virtual std::unique_ptr<TSectionList> CreateSections();
 
 private:
-    TDataRefList FMainOnly;
+    std::unique_ptr<TDataRefList> FMainOnly;  // made for items without further sections when asked
 };
 
 // One section of an item: a story, part or contribution, or the item's own main section.
@@ -195,22 +224,24 @@ class TSection : public TDataItem {
 public:
     TSection(TDataObject* owner, TDataObject* container);
 
+    // First, in the same cache line as the object's start: counting and filtering by credits read
+    // little else of a section.
+    TCreditList Credits;
     QString Title;
     QString TitleSort;
-    QString TitleThe;
-    QString SubTitle;
-    QString Notes;
-    QString Plot;
+    TOptionalText TitleThe;
+    TOptionalText SubTitle;
+    TOptionalText Notes;
+    TOptionalText Plot;
     qint32 Rating = 0;
     qint32 PageCount = 0;
     qint32 StartPage = 0;
-    QString UserText1;
-    QString UserText2;
+    TOptionalText UserText1;
+    TOptionalText UserText2;
     TLookupItem* UserLookup1 = nullptr;
     TLookupItem* UserLookup2 = nullptr;
     TLookupItem* Series = nullptr;
     TPersonLookupItemRefList Characters;
-    TCreditList Credits;
 
     QString GetDisplayText() override { return Title; }
     int GetImageIndex() const override { return 13; }

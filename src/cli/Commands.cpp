@@ -15,19 +15,36 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
+
+// A command ends with its process, and the system takes the memory back at once: freeing a large
+// collection object by object would add a fifth to the command's time.
+void KeepToProcessEnd(std::unique_ptr<TBookRoot> root)
+{
+    // Never destroyed, so the roots stay reachable to the very end and leak checkers do not report them.
+    static auto* const kept = new std::vector<TBookRoot*>;
+    if (root)
+        kept->push_back(root.release());
+}
 
 struct TLoadedCollection {
     std::unique_ptr<TBookRoot> Root;
     TLoadResult Result;
+
+    TLoadedCollection(std::unique_ptr<TBookRoot> root) : Root(std::move(root)) {}
+    TLoadedCollection(TLoadedCollection&&) = default;
+    ~TLoadedCollection() { KeepToProcessEnd(std::move(Root)); }
 };
 
 // The collection, or none when it cannot be used; what the loader had to say is reported either way.
-std::optional<TLoadedCollection> LoadCollection(const QString& fileName)
+// With `survey` the books are handed to it as they are read and not kept.
+std::optional<TLoadedCollection> LoadCollection(const QString& fileName,
+                                                const TRootItem::TItemVisitor* survey = nullptr)
 {
-    TLoadedCollection loaded{TRootItem::New<TBookRoot>(), {}};
-    loaded.Result = loaded.Root->Load(fileName);
+    TLoadedCollection loaded(TRootItem::New<TBookRoot>());
+    loaded.Result = survey ? loaded.Root->Survey(fileName, *survey) : loaded.Root->Load(fileName);
     const QString message =
         QString(loaded.Result.Message).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     switch (loaded.Result.Status) {
@@ -82,16 +99,22 @@ bool Emit(const QByteArray& bytes, const QString& outName)
     return false;
 }
 
-QString InfoText(const TLoadedCollection& loaded)
+int SectionCount(const TDataItem& book)
+{
+    const TSectionList* sections = static_cast<const TBook&>(book).Sections.IfAny();
+    return sections ? sections->Count() : 0;
+}
+
+// `sections` counts those of the surveyed books; a damaged file may leave one more book in the list.
+QString InfoText(const TLoadedCollection& loaded, int sections)
 {
     const TBookRoot& root = *loaded.Root;
-    int sections = 0;
     for (TDataItem* item : root.Books())
-        sections += static_cast<TBook*>(item)->Sections->Count();
+        sections += SectionCount(*item);
     QStringList lines{QStringLiteral("Type: %1 (%2)").arg(root.TypeName(), root.TypeDisplayName()),
                       QStringLiteral("Format version: %1").arg(loaded.Result.FormatVersion),
                       QStringLiteral("Data version: %1").arg(loaded.Result.DataVersion),
-                      QStringLiteral("Books: %1").arg(root.Books().Count()),
+                      QStringLiteral("Books: %1").arg(root.Surveyed() + root.Books().Count()),
                       QStringLiteral("Sections: %1").arg(sections),
                       QStringLiteral("Loans: %1").arg(root.Loans->Count()),
                       QStringLiteral("Pick lists:")};
@@ -107,10 +130,13 @@ void ReportError(const QString& text) { std::fprintf(stderr, "tomekeep-cli: %s\n
 
 int RunInfo(const QString& fileName)
 {
-    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
+    // Only counts are reported: each book is counted as it is read and not kept.
+    int sections = 0;
+    const TRootItem::TItemVisitor count = [&sections](TDataItem& book) { sections += SectionCount(book); };
+    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName, &count);
     if (!loaded)
         return ecFailed;
-    if (!Emit(InfoText(*loaded).toUtf8(), QString()))
+    if (!Emit(InfoText(*loaded, sections).toUtf8(), QString()))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }

@@ -356,9 +356,23 @@ QString TValueReader::ReadText()
     }
 }
 
-QString TValueReader::ReadScrambled()
+QString TValueReader::ReadScrambled() { return ScrambledText(ReadTextValue()); }
+
+QString TValueReader::ScrambledText(const TTextValue& value)
 {
-    const TTextValue value = ReadTextValue();
+    // Most texts are Windows-1252: unscrambled and decoded in one pass, straight into the result.
+    const QByteArrayView payload = value.Payload;
+    const TKey& key = *m_key;
+    auto plainByte = [&](qsizetype i) { return quint8(quint8(payload[i]) ^ key[(i + 1) % 8]); };
+    const bool markedUtf8 = payload.size() >= Utf8Bom.size() && plainByte(0) == quint8(Utf8Bom[0])
+                            && plainByte(1) == quint8(Utf8Bom[1]) && plainByte(2) == quint8(Utf8Bom[2]);
+    if ((value.Tag == Tag::ShortText || value.Tag == Tag::LongText) && !markedUtf8) {
+        QString text(payload.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            out[i] = DecodeTable[plainByte(i)];
+        return text;
+    }
     if (value.Tag == Tag::Utf8Text) {
         m_plain.resize(value.Payload.size());
         m_plain.resize(Utf8ToWin1252(value.Payload, m_plain.data()));
@@ -415,8 +429,6 @@ void TValueReader::SetPosition(qint64 pos)
     m_pos = pos;
 }
 
-qint64 TValueReader::Remaining() const { return m_data.size() - m_pos; }
-
 QByteArrayView TValueReader::PeekRaw(qint64 n) const
 {
     Need(n);
@@ -429,11 +441,7 @@ void TValueReader::Skip(qint64 n)
     m_pos += n;
 }
 
-void TValueReader::Need(qint64 n) const
-{
-    if (n < 0 || n > Remaining())
-        throw EStreamRead("Unexpected end of the value stream");
-}
+void TValueReader::ThrowEndOfData() { throw EStreamRead("Unexpected end of the value stream"); }
 
 int TValueReader::ReadTag()
 {

@@ -83,7 +83,7 @@ public:
     int PeekTag() const;  // -1 at end of data
     qint64 Position() const;
     void SetPosition(qint64 pos);
-    qint64 Remaining() const;
+    qint64 Remaining() const { return m_data.size() - m_pos; }
     QByteArrayView PeekRaw(qint64 n) const;
     void Skip(qint64 n);
 
@@ -93,13 +93,19 @@ private:
         QByteArrayView Payload;  // for tag 18 the 2n bytes of UTF-16LE
     };
 
-    void Need(qint64 n) const;
+    void Need(qint64 n) const
+    {
+        if (n < 0 || n > Remaining())
+            ThrowEndOfData();
+    }
+    [[noreturn]] static void ThrowEndOfData();
     int ReadTag();
     void ExpectTag(int tag);
     template <typename T>
     T ReadLE();
     qint64 ReadIntegerPayload(int tag);  // tags 2, 3, 4 and 19
     TTextValue ReadTextValue();
+    QString ScrambledText(const TTextValue& value);
 
     QByteArrayView m_data;
     qint64 m_pos = 0;

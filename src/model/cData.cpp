@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -679,21 +680,54 @@ void TDataList::FreeAt(int i)
     delete item;
 }
 
+void TDataList::TIdIndex::Build(const QList<TDataItem*>& items)
+{
+    Dense.clear();
+    Items.clear();
+    qint64 low = std::numeric_limits<qint64>::max(), high = std::numeric_limits<qint64>::min();
+    for (TDataItem* item : items)
+        if (item->ID != -1) {
+            low = std::min<qint64>(low, item->ID);
+            high = std::max<qint64>(high, item->ID);
+        }
+    if (low > high)
+        return;
+    // By position when that takes at most four slots per item.
+    if (high - low < 4 * qint64(items.size()) + 64) {
+        First = qint32(low);
+        Dense.assign(size_t(high - low + 1), nullptr);
+        for (TDataItem* item : items)
+            if (item->ID != -1 && !Dense[size_t(item->ID - low)])
+                Dense[size_t(item->ID - low)] = item;
+        return;
+    }
+    Items.reserve(items.size());
+    for (TDataItem* item : items)
+        if (item->ID != -1 && !Items.contains(item->ID))
+            Items.insert(item->ID, item);
+}
+
+TDataItem* TDataList::TIdIndex::Find(qint32 id) const
+{
+    if (Dense.empty())
+        return Items.value(id);
+    const qint64 at = qint64(id) - First;
+    return at >= 0 && at < qint64(Dense.size()) ? Dense[size_t(at)] : nullptr;
+}
+
 TDataItem* TDataList::FindByID(qint32 id)
 {
     if (id == -1)
         return nullptr;
     // The index holds the first item of each identity in list order, as a linear search would find it;
     // items without an identity get one only when a search has to walk past them.
-    if (FIdIndexVersion != Version()) {
-        FIdIndex.clear();
-        FIdIndex.reserve(Count());
-        for (TDataItem* item : FItems)
-            if (item->ID != -1 && !FIdIndex.contains(item->ID))
-                FIdIndex.insert(item->ID, item);
-        FIdIndexVersion = Version();
+    if (!FIdIndex)
+        FIdIndex = std::make_unique<TIdIndex>();
+    if (FIdIndex->Version != Version()) {
+        FIdIndex->Build(FItems);
+        FIdIndex->Version = Version();
     }
-    TDataItem* hit = FIdIndex.value(id);
+    TDataItem* hit = FIdIndex->Find(id);
     if (hit && hit->ID == id)
         return hit;
     // An item's ID may have changed since the index was built.

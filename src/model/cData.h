@@ -140,10 +140,12 @@ class TDataItem : public TDataObject {
 public:
     explicit TDataItem(TDataObject* parent = nullptr, TDataObject* container = nullptr);
 
+    // The pointer first: the three numbers then end the object, and a subclass's first 4-byte member
+    // fills the space after them instead of padding.
+    TLoanInfo* CurrentLoan = nullptr;
     qint32 ID = -1;
     qint32 Index = 0;
     qint32 ThumbnailIndex = 0;
-    TLoanInfo* CurrentLoan = nullptr;
 
     QString GetDisplayText() override;
     void Write(TValueWriter& writer) override;
@@ -300,8 +302,18 @@ public:
     void CloneAllFrom(const TDataRefList& source, TDataObject* parent, bool keepID, TDataObject* container);
 
 private:
-    QHash<qint32, TDataItem*> FIdIndex;
-    quint64 FIdIndexVersion = ~quint64(0);
+    // Made by the first FindByID: most lists (credits, sections) are never searched by identity. Lists
+    // whose identities lie close together (entries made in one go) are looked up by position from the
+    // smallest identity; the others through a hash.
+    struct TIdIndex {
+        std::vector<TDataItem*> Dense;
+        qint32 First = 0;
+        QHash<qint32, TDataItem*> Items;
+        quint64 Version = ~quint64(0);
+        void Build(const QList<TDataItem*>& items);
+        TDataItem* Find(qint32 id) const;
+    };
+    std::unique_ptr<TIdIndex> FIdIndex;
 };
 
 // The top-level items of a collection.
@@ -609,8 +621,9 @@ public:
     void FieldsChanged() { FByFieldVersion = ~quint64(0); }
 
 private:
-    // Field ID to row, for the look-ups every entry reference of a loading file makes.
-    mutable QHash<int, TLookupListInfo*> FByField;
+    // Field ID to row, for the look-ups every entry reference of a loading file makes; field IDs are
+    // small numbers, so the row is found by position.
+    mutable std::vector<TLookupListInfo*> FByField;
     mutable quint64 FByFieldVersion = ~quint64(0);
 };
 
@@ -969,6 +982,12 @@ public:
     TLoadResult Load(const QString& fileName);
     // The same for the bytes of a file already read (`fileName` names it in the texts).
     TLoadResult LoadFromBytes(const QByteArray& bytes, const QString& fileName);
+    // Load for reports that only count: each top-level item is handed to `visit` as soon as it is read,
+    // then freed; pick lists are kept, and loans whose item was read. `Surveyed` says how many items
+    // were handed over; Items keeps at most the one a damaged file broke off.
+    using TItemVisitor = std::function<void(TDataItem&)>;
+    TLoadResult Survey(const QString& fileName, const TItemVisitor& visit);
+    int Surveyed() const { return FSurveyed; }
     // Load, showing the result's text through the messenger; true when the root holds a collection.
     virtual bool LoadFromFile(const QString& fileName);
     virtual bool SaveToFile(const QString& fileName);
@@ -1030,7 +1049,13 @@ private:
     // The header up to the two versions; throws EData for a file of another kind.
     void ReadHeader(TValueReader& reader, TLoadResult& result);
     void ReadBody(TValueReader& reader, int formatVersion, int dataVersion);
+    // The items list of the file, each item handed to the survey's visitor and freed.
+    void SurveyItems(TValueReader& reader, int formatVersion, int dataVersion);
     qint32 FreeID();
+
+    const TItemVisitor* FVisitor = nullptr;  // set while a survey reads
+    QSet<qint32> FSurveyedIDs;               // the identities of the items a survey read, for the loans
+    int FSurveyed = 0;
 
     // The identities in use, gathered once the counter is used up; known until an identity is read.
     QSet<qint32> FUsedIDs;

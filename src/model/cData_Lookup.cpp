@@ -1032,14 +1032,26 @@ QString TLookupListInfo::GetFieldNamesPlain() const { return GetFieldNames().rem
 
 TLookupListInfo* TLookupListInfoList::FindByFieldID(int id) const
 {
+    // Beyond this a field ID is found by a walk over the rows; no collection type has such IDs.
+    constexpr int MaxIndexedID = 1 << 16;
     if (FByFieldVersion != Version()) {
         FByField.clear();
+        // The first row that names a field wins, so rows are entered from the last.
         for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
             for (int fieldID : static_cast<TLookupListInfo*>(*it)->FieldIDs)
-                FByField.insert(fieldID, static_cast<TLookupListInfo*>(*it));
+                if (fieldID >= 0 && fieldID < MaxIndexedID) {
+                    if (size_t(fieldID) >= FByField.size())
+                        FByField.resize(size_t(fieldID) + 1);
+                    FByField[size_t(fieldID)] = static_cast<TLookupListInfo*>(*it);
+                }
         FByFieldVersion = Version();
     }
-    return FByField.value(id);
+    if (id >= 0 && id < MaxIndexedID)
+        return size_t(id) < FByField.size() ? FByField[size_t(id)] : nullptr;
+    for (TDataItem* row : FItems)
+        if (static_cast<TLookupListInfo*>(row)->FieldIDs.contains(id))
+            return static_cast<TLookupListInfo*>(row);
+    return nullptr;
 }
 
 void TLookupListInfo::AddField(int id)

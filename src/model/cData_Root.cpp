@@ -79,6 +79,7 @@ void TRootItem::Clear()
     FileName.clear();
     NextID = 0;
     FUsedIDsKnown = false;
+    FSurveyed = 0;
     NextIndex = 1;
     Items->FreeAll();
     LargeImages.Reset();
@@ -191,6 +192,14 @@ void TRootItem::LinkLoans()
 {
     for (int i = 0; i < Loans->Count();) {
         TLoanInfo* loan = Loans->Loan(i);
+        if (FVisitor) {
+            // The items are gone: a loan counts when its item was read.
+            if (loan->ItemID != -1 && FSurveyedIDs.contains(loan->ItemID))
+                ++i;
+            else
+                Loans->FreeAt(i);
+            continue;
+        }
         TDataItem* item = Items->FindByID(loan->ItemID);
         if (!item) {
             Loans->FreeAt(i);
@@ -366,7 +375,10 @@ void TRootItem::ReadBody(TValueReader& reader, int formatVersion, int dataVersio
     ReadLookupLists(reader, formatVersion, dataVersion);
     if (formatVersion < 130)
         ReadLegacyBlock(reader, formatVersion);
-    Items->Read(reader, formatVersion, dataVersion);
+    if (FVisitor)
+        SurveyItems(reader, formatVersion, dataVersion);
+    else
+        Items->Read(reader, formatVersion, dataVersion);
     ReadExtra(reader, formatVersion, dataVersion);
     AfterLoad(formatVersion, dataVersion);
     // A stored counter never lowers the one rebuilt from the IDs read.
@@ -379,6 +391,32 @@ void TRootItem::ReadBody(TValueReader& reader, int formatVersion, int dataVersio
         LinkLoans();
     }
     Items->SetCapacity(Items->Count());
+}
+
+void TRootItem::SurveyItems(TValueReader& reader, int formatVersion, int dataVersion)
+{
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        // An item that breaks off stays in the list, as it would in a full load.
+        TDataItem* item = Items->ReadItem(reader, formatVersion, dataVersion);
+        (*FVisitor)(*item);
+        if (item->ID != -1)
+            FSurveyedIDs.insert(item->ID);
+        ++FSurveyed;
+        Items->FreeAt(Items->Count() - 1);
+    }
+    reader.ReadListEnd();
+}
+
+TLoadResult TRootItem::Survey(const QString& fileName, const TItemVisitor& visit)
+{
+    FVisitor = &visit;
+    FSurveyedIDs.clear();
+    FSurveyed = 0;
+    const TLoadResult result = Load(fileName);
+    FVisitor = nullptr;
+    FSurveyedIDs.clear();
+    return result;
 }
 
 TLoadResult TRootItem::Load(const QString& fileName)
@@ -415,7 +453,11 @@ TLoadResult TRootItem::Load(const QString& fileName)
         result.Message = QStringLiteral("The file \"%1\" was not found").arg(fileName);
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // One buffer of the file's size: reading to the end grows a buffer by doubling, up to half as much
+    // again as the file while the collection is being built.
+    QByteArray bytes(qsizetype(info.size()), Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    bytes.truncate(qsizetype(std::max<qint64>(read, 0)));
     file.close();
     return LoadFromBytes(bytes, fileName);
 }
@@ -450,7 +492,7 @@ TLoadResult TRootItem::LoadFromBytes(const QByteArray& bytes, const QString& fil
     } catch (const EDataRead&) {
         FileName.clear();
         result.Status = TLoadResult::Salvaged;
-        result.Recovered = Items->Count();
+        result.Recovered = FSurveyed + Items->Count();
         const QString count = QString::number(result.Recovered);
         result.Message =
             QStringLiteral(

@@ -5,6 +5,8 @@
 #include "model/cCryptStream.h"
 #include "platform/Messenger.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,64 @@ TEST(Damage, EveryShapeOfDamageIsReportedAndNothingIsSavedOverIt)
     auto root = TRootItem::New<TBookRoot>();
     EXPECT_EQ(root->LoadFromBytes(whole, "whole.tmk").Status, TLoadResult::Loaded) << "the undamaged file";
     EXPECT_EQ(root->Items->Count(), 3);
+    SetMessenger(nullptr);
+}
+
+// Books, their further sections and linked loans as a load keeps them, or as a survey counts them.
+struct TCounts {
+    TLoadResult::TStatus Status;
+    int Recovered, Books, Sections, Loans;
+    bool operator==(const TCounts&) const = default;
+};
+
+int FurtherSections(const TDataItem& book)
+{
+    const TSectionList* sections = static_cast<const TBook&>(book).Sections.IfAny();
+    return sections ? sections->Count() : 0;
+}
+
+TCounts Counted(TBookRoot& root, const TLoadResult& result, int books, int sections)
+{
+    for (TDataItem* book : *root.Items)
+        sections += FurtherSections(*book);
+    return {result.Status, result.Recovered, books + root.Items->Count(), sections, root.Loans->Count()};
+}
+
+TEST(Damage, ASurveyCountsWhatALoadKeeps)
+{
+    auto source = TRootItem::New<TBookRoot>();
+    for (const char* title : {"First", "Second", "Third"})
+        static_cast<TBook*>(source->Items->NewItem())->Main().Title = title;
+    for (int i = 0; i < 2; ++i)
+        source->Books().Book(0)->Sections->NewItem();
+    static_cast<TLoanInfo*>(source->Loans->NewItem())->SetItem(source->Books().Book(1));
+    static_cast<TLoanInfo*>(source->Loans->NewItem())->ItemID = 999;  // no such book: dropped on load
+    const QByteArray whole = source->SaveToBytes();
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } cases[] = {
+        {"whole", whole}, {"cut in half", whole.left(whole.size() / 2)}, {"trailing bytes", whole + "x"}};
+    TRecordingMessenger messages;
+    SetMessenger(&messages);
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString file = folder.filePath("books.tmk");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.Bytes);
+        out.close();
+        auto loaded = TRootItem::New<TBookRoot>();
+        const TLoadResult load = loaded->Load(file);
+        auto surveyed = TRootItem::New<TBookRoot>();
+        int sections = 0;
+        const TLoadResult survey =
+            surveyed->Survey(file, [&sections](TDataItem& book) { sections += FurtherSections(book); });
+        EXPECT_EQ(Counted(*surveyed, survey, surveyed->Surveyed(), sections), Counted(*loaded, load, 0, 0));
+        EXPECT_EQ(survey.Message, load.Message);
+        EXPECT_EQ(surveyed->Load(file).Recovered, load.Recovered) << "a load after a survey counts afresh";
+    }
     SetMessenger(nullptr);
 }
 

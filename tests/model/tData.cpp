@@ -87,6 +87,30 @@ TEST_F(DataTest, FindByIdHandsOutIdsToItemsItPassesAndSeesLaterChanges)
     EXPECT_EQ(Root->Items->FindByID(77), b);
 }
 
+TEST_F(DataTest, FindByIdFindsTheFirstOfEachIdentityWhetherIdentitiesLieCloseOrFarApart)
+{
+    const struct {
+        const char* What;
+        QList<qint32> IDs;
+    } cases[] = {
+        {"close together", {10, 11, 12, 11, 14}},
+        {"far apart", {10, 100000, 7, 100000, 2000000000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Root->Items->FreeAll();
+        QList<TTestItem*> items;
+        for (qint32 id : c.IDs) {
+            items << Root->AddItem("x");
+            items.last()->ID = id;
+        }
+        for (qsizetype i = 0; i < items.size(); ++i)
+            EXPECT_EQ(Root->Items->FindByID(c.IDs[i]), items[c.IDs.indexOf(c.IDs[i])]) << c.IDs[i];
+        for (qint32 missing : {6, 13, 99999, 2000000001})
+            EXPECT_EQ(Root->Items->FindByID(missing), nullptr) << missing;
+    }
+}
+
 TEST_F(DataTest, FixDuplicateIdsKeepsOneAndRenumbersTheOtherOnUse)
 {
     TLookupList& list = Root->Genres;
