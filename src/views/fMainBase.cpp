@@ -66,6 +66,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolbars();
     InstallItemCommands();
+    InstallImportCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }

@@ -67,6 +67,10 @@ public:
     void acRedoExecute();
     TItemCommands& ItemCommands() const { return *FItemCommands; }
 
+    // File > Import From: another collection or another cataloguer's file, through the import dialog;
+    // the books arrive merged, the collection is saved and the first imported book is selected.
+    void acImportExecute(int format);
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -147,6 +151,8 @@ protected:
     QAction *acAddItem, *acEditItem, *acDuplicateItem, *acRemoveItem, *acUndo, *acRedo;
     QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
         *acRemoveItemFromTree;
+    QAction *acImportOtherCollection, *acImportCsv, *acImportGoodreads, *acImportLibraryThing, *acImportTellico;
+    QMenu* miImport = nullptr;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate;
     QList<QAction*> FShowBarActions;
@@ -159,6 +165,8 @@ private:
     void CreateActions();
     // The item commands: actions in the Edit menu and toolbar and in the context menus.
     void InstallItemCommands();
+    // The Import From submenu of the File menu.
+    void InstallImportCommands();
     // The item the edit commands act on: the current main item, or the book of a current section.
     TDataItem* CommandItem() const;
     // Ends an item command that changed the collection: save, rebuild, select `item`.
