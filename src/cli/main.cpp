@@ -15,7 +15,7 @@ const char* const UsageLine =
     "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run] | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
-const char* const HelpText = R"(Usage: tomekeep-cli info FILE
+const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]
@@ -48,10 +48,11 @@ Commands:
 Exit codes:
   0   done
   1   FILE is missing, not a collection or unreadable, or OUT cannot be written; a lookup found no
-      hits, or the details of the hit could not be read
+      hits, or the details of the hit could not be read; the file to import cannot be read, or the
+      collection to import into is damaged, of an older format, or cannot be written
   2   FILE is damaged: the loader's message says how much was recovered, and that part was used
   64  wrong arguments
-)";
+)HELP";
 
 struct TCommand {
     const char* Name;

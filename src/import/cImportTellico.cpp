@@ -51,6 +51,14 @@ QStringList ChildTexts(xmlNode* entry, const char* group, const char* name)
     return texts;
 }
 
+QString Attribute(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
 bool Yes(const QString& text) { return text == QLatin1String("true") || text == QLatin1String("1"); }
 
 }  // namespace
@@ -99,8 +107,7 @@ TTellicoResult ReadTellico(const QByteArray& bytes, TImportBuilder& builder, int
         result.Error = QStringLiteral("the Tellico file holds no collection");
         return result;
     }
-    if (const QString type = QString::fromUtf8(reinterpret_cast<const char*>(xmlGetProp(collection, BAD_CAST "type")));
-        !type.isEmpty() && type != QLatin1String("2") && type != QLatin1String("5")) {
+    if (const QString type = Attribute(collection, "type"); !type.isEmpty() && type != QLatin1String("2") && type != QLatin1String("5")) {
         result.Error = QStringLiteral("the Tellico collection is not one of books");
         return result;
     }
@@ -110,9 +117,7 @@ TTellicoResult ReadTellico(const QByteArray& bytes, TImportBuilder& builder, int
     for (xmlNode* images = Child(collection, "images"); images; images = nullptr)
         for (xmlNode* image = images->children; image; image = image->next)
             if (IsElement(image, "image")) {
-                xmlChar* id = xmlGetProp(image, BAD_CAST "id");
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(id));
-                xmlFree(id);
+                const QString name = Attribute(image, "id");
                 const QByteArray data = QByteArray::fromBase64(Content(image).toLatin1());
                 if (!name.isEmpty() && !data.isEmpty())
                     embedded.insert(name, data);

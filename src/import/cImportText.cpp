@@ -19,7 +19,7 @@ TDecodedText DecodeImportText(const QByteArray& bytes, TTextEncoding encoding)
         // Without a mark, the byte order of Windows.
         QStringDecoder decoder(view.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
                                QStringDecoder::Flag::Stateless);
-        decoded.Text = decoder(utf16Mark ? view.mid(2) : view);
+        decoded.Text = decoder(utf16Mark ? view.sliced(2) : view);
         return decoded;
     }
     case TTextEncoding::Windows1252:
@@ -30,7 +30,7 @@ TDecodedText DecodeImportText(const QByteArray& bytes, TTextEncoding encoding)
         break;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QByteArrayView body = utf8Mark ? view.mid(3) : view;
+    const QByteArrayView body = utf8Mark ? view.sliced(3) : view;
     decoded.Text = decoder(body);
     if (decoder.hasError()) {
         decoded.Text = Win1252::Decode(body);
@@ -58,11 +58,11 @@ QString EncodingName(TTextEncoding encoding)
 QChar DetectDelimiter(const QString& text)
 {
     constexpr int LinesLooked = 20;
-    const std::array<QChar, 3> candidates{QLatin1Char('\t'), QLatin1Char(';'), QLatin1Char(',')};
+    const std::array<QChar, 3> candidates{QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
     QChar best = QLatin1Char(',');
     int bestScore = 0;
     for (QChar candidate : candidates) {
-        // Fields per row of the first rows; the score is the number of rows that split like the first.
+        // Rows that split like the first, weighed by their number of fields; a tie keeps the earlier.
         TDelimitedReader reader(text, candidate);
         TDelimitedRow row;
         qsizetype firstCount = -1;
@@ -73,7 +73,7 @@ QChar DetectDelimiter(const QString& text)
             if (firstCount < 0)
                 firstCount = row.Fields.size();
             if (firstCount > 1 && row.Fields.size() == firstCount)
-                ++score;
+                score += int(firstCount);
         }
         if (score > bestScore) {
             best = candidate;

@@ -25,8 +25,8 @@ struct TDecodedText {
 TDecodedText DecodeImportText(const QByteArray& bytes, TTextEncoding encoding = TTextEncoding::Detect);
 QString EncodingName(TTextEncoding encoding);
 
-// The field delimiter of a delimited text: the one of tab, semicolon and comma that splits the first
-// lines into the most equal numbers of fields (outside quotes); a comma when none does.
+// The field delimiter of a delimited text: the one of comma, semicolon and tab that splits the first
+// lines alike into the most fields (outside quotes); a comma when none does.
 QChar DetectDelimiter(const QString& text);
 
 // One row of a delimited text. `Line` is the line it starts on (1-based); `Error` says why it cannot be
