@@ -186,7 +186,8 @@ void TBookItemRoot::ReplaceLookupReferences(const TDataField* field, const TLook
     if (field->ID == bfFrequency)
         for (TDataItem* entry : *List("Series"))
             if (auto* series = static_cast<TSeriesLookupItem*>(entry))
-                if (const auto found = replacements.constFind(series->Frequency); found != replacements.cend())
+                if (const auto found = replacements.constFind(series->Frequency);
+                    found != replacements.cend())
                     series->Frequency = *found;
 }
 

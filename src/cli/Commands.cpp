@@ -378,9 +378,10 @@ int RunImport(const QStringList& arguments)
     }
     if (!request->Format.isEmpty()) {
         if (!FormatFromKey(request->Format, session.Format)) {
-            ReportError(QStringLiteral("no format \"%1\"; the formats are csv, goodreads, librarything, tellico, "
-                                       "tomekeep")
-                            .arg(request->Format));
+            ReportError(
+                QStringLiteral("no format \"%1\"; the formats are csv, goodreads, librarything, tellico, "
+                               "tomekeep")
+                    .arg(request->Format));
             return ecUsage;
         }
         session.Prepare();
@@ -400,9 +401,10 @@ int RunImport(const QStringList& arguments)
             return ecFailed;
         // Saving over a damaged or older file would lose what the program could not read of it.
         if (loaded->Result.Status != TLoadResult::Loaded) {
-            ReportError(QStringLiteral("%1: is damaged or of an older format; open it in the program and save it "
-                                       "first")
-                            .arg(request->Into));
+            ReportError(
+                QStringLiteral("%1: is damaged or of an older format; open it in the program and save it "
+                               "first")
+                    .arg(request->Into));
             return ecFailed;
         }
         root = std::move(loaded->Root);
@@ -422,8 +424,8 @@ int RunImport(const QStringList& arguments)
     const int imported = session.BooksToImport();
     const int skipped = session.RowsSkipped();
     if (!request->DryRun) {
-        const QString imageFolder =
-            prefs->ImageBaseFolder.isEmpty() ? QFileInfo(request->Into).absolutePath() : prefs->ImageBaseFolder;
+        const QString imageFolder = prefs->ImageBaseFolder.isEmpty() ? QFileInfo(request->Into).absolutePath()
+                                                                     : prefs->ImageBaseFolder;
         session.Commit(*root, imageFolder);
         // SaveToFile has said why when it fails.
         if (!root->SaveToFile(request->Into))

@@ -44,11 +44,19 @@ bool TImportSession::Open(const QString& fileName)
         Error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
         return false;
     }
-    FBytes = file.read(MaxFileSize + 1);
-    if (FBytes.size() > MaxFileSize) {
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
         Error = QStringLiteral("%1: larger than %2 MB").arg(fileName).arg(MaxFileSize >> 20);
         return false;
     }
+    OpenBytes(bytes, fileName);
+    return true;
+}
+
+void TImportSession::OpenBytes(const QByteArray& bytes, const QString& fileName)
+{
+    FileName = fileName;
+    FBytes = bytes;
     if (!FFields)
         FFields = TRootItem::New<TBookRoot>();
     if (FBytes.startsWith(FFields->FileSignature()))
@@ -61,7 +69,6 @@ bool TImportSession::Open(const QString& fileName)
     if (IsDelimited())
         Format = FormatOfHeader(Columns);
     PreselectMapping(nullptr);
-    return true;
 }
 
 void TImportSession::Prepare()
@@ -142,10 +149,10 @@ void TImportSession::PreselectMapping(const TSettingsStore* settings)
 {
     const QStringList own = FormatColumns(Format);
     for (int i = 0; i < Columns.size(); ++i)
-        Mapping[i] = own.contains(Columns[i])  ? ByFormat
-                     : !CanMap(i)              ? SkipColumn
+        Mapping[i] = own.contains(Columns[i])       ? ByFormat
+                     : !CanMap(i)                   ? SkipColumn
                      : Format == TImportFormat::Csv ? KnownColumnField(Columns[i], *FFields)
-                                                     : SkipColumn;
+                                                    : SkipColumn;
     if (!settings || Columns.isEmpty())
         return;
     const QString remembered = settings->ReadString(MappingsSection, Columns.join(QLatin1Char('|')), {});
@@ -295,7 +302,8 @@ void TImportSession::ReadCollection()
     FBooks = TRootItem::New<TBookRoot>();
     const TLoadResult result = FBooks->LoadFromBytes(FBytes, FileName);
     if (!result.Usable()) {
-        Error = result.Message.isEmpty() ? QStringLiteral("%1: not a collection file").arg(FileName) : result.Message;
+        Error = result.Message.isEmpty() ? QStringLiteral("%1: not a collection file").arg(FileName)
+                                         : result.Message;
         FBooks.reset();
         return;
     }
@@ -337,7 +345,10 @@ int TImportSession::BooksToImport() const
     return count;
 }
 
-int TImportSession::RowsSkipped() const { return int(Report.Skipped.size() + Preview.size()) - BooksToImport(); }
+int TImportSession::RowsSkipped() const
+{
+    return int(Report.Skipped.size() + Preview.size()) - BooksToImport();
+}
 
 QString TImportSession::Summary() const
 {
@@ -350,7 +361,8 @@ QList<TSkippedRow> TImportSession::SkippedRows() const
     for (const TPreviewBook& each : Preview)
         if (!each.Duplicate.isEmpty() && !each.Keep)
             rows << TSkippedRow{each.Row, each.Duplicate};
-    std::stable_sort(rows.begin(), rows.end(), [](const TSkippedRow& a, const TSkippedRow& b) { return a.Row < b.Row; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TSkippedRow& a, const TSkippedRow& b) { return a.Row < b.Row; });
     return rows;
 }
 
@@ -365,7 +377,7 @@ TBook* TImportSession::Commit(TBookRoot& target, const QString& imageFolder)
     // Read again without the books left out, so that no entry only they used comes along.
     if (!dropRows.isEmpty())
         ReadBooks(dropRows);
-    if (!FCovers.isEmpty()) {
+    if (!FCovers.isEmpty() && !imageFolder.isEmpty() && QDir().mkpath(imageFolder)) {
         QTemporaryDir unpacked;
         for (auto cover = FCovers.cbegin(); cover != FCovers.cend(); ++cover) {
             const QString path = QDir(unpacked.path()).filePath(cover->FileName);

@@ -32,6 +32,8 @@ public:
     // Reads the file and works out its format, encoding, delimiter and columns; false, with Error set,
     // when it cannot be read at all.
     bool Open(const QString& fileName);
+    // The same for the bytes of a file already read (`fileName` names it in the texts).
+    void OpenBytes(const QByteArray& bytes, const QString& fileName);
     QString FileName;
     QString Error;
 

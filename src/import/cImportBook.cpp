@@ -20,14 +20,48 @@ void AppendText(QString& target, const QString& text)
 
 const QList<int>& ImportFieldIDs()
 {
-    static const QList<int> ids{
-        bfTitle,        bfSubTitle,      bfAuthor,          bfIllustrator,   bfTranslator,    bfEditor,
-        bfCoverArtist,  bfPhotographer,  bfForewordAuthor,  bfPublisher,     bfGenre,         bfSeries,
-        bfIssueNr,      bfVolume,        bfISBN,            bfPublicationDate, bfOriginalTitle, bfOriginalDate,
-        bfPages,        bfCoverPrice,    bfPurchasePrice,   bfCurrentValue,  bfPurchaseDate,  bfRating,
-        bfReadIt,       bfReadingDate,   bfInCollection,    bfNotes,         bfPlot,          bfFormat,
-        bfLanguage,     bfOriginalLanguage, bfCountry,      bfLocation,      bfStore,         bfCondition,
-        bfEdition,      bfDewey,         bfLoCClassification, bfURL,         bfUserText1,     bfUserText2};
+    static const QList<int> ids{bfTitle,
+                                bfSubTitle,
+                                bfAuthor,
+                                bfIllustrator,
+                                bfTranslator,
+                                bfEditor,
+                                bfCoverArtist,
+                                bfPhotographer,
+                                bfForewordAuthor,
+                                bfPublisher,
+                                bfGenre,
+                                bfSeries,
+                                bfIssueNr,
+                                bfVolume,
+                                bfISBN,
+                                bfPublicationDate,
+                                bfOriginalTitle,
+                                bfOriginalDate,
+                                bfPages,
+                                bfCoverPrice,
+                                bfPurchasePrice,
+                                bfCurrentValue,
+                                bfPurchaseDate,
+                                bfRating,
+                                bfReadIt,
+                                bfReadingDate,
+                                bfInCollection,
+                                bfNotes,
+                                bfPlot,
+                                bfFormat,
+                                bfLanguage,
+                                bfOriginalLanguage,
+                                bfCountry,
+                                bfLocation,
+                                bfStore,
+                                bfCondition,
+                                bfEdition,
+                                bfDewey,
+                                bfLoCClassification,
+                                bfURL,
+                                bfUserText1,
+                                bfUserText2};
     return ids;
 }
 
@@ -149,7 +183,9 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         return;
     TBookSection& main = book.Main();
     const QString name = FieldName(*FRoot, fieldID);
-    auto notNumber = [&] { notes << QStringLiteral("%1 \"%2\" is not a number that fits; left empty").arg(name, value); };
+    auto notNumber = [&] {
+        notes << QStringLiteral("%1 \"%2\" is not a number that fits; left empty").arg(name, value);
+    };
     auto number = [&](qint32& target) {
         if (const std::optional<int> parsed = ParseWholeNumber(value, 0, std::numeric_limits<qint32>::max()))
             target = *parsed;
@@ -239,7 +275,8 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         if (const std::optional<int> rating = ScaleRating(value, RatingScale))
             main.Rating = *rating;
         else if (!isZero())
-            notes << QStringLiteral("Rating \"%1\" is not a rating on the scale chosen; left empty").arg(value);
+            notes
+                << QStringLiteral("Rating \"%1\" is not a rating on the scale chosen; left empty").arg(value);
         return;
     case bfReadIt:
         flag(book.ReadIt);
@@ -276,14 +313,14 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
     }
     // The single pick-list fields of the book.
     for (auto [id, slot] : {std::pair{int(bfVolume), &book.Volume},
-                           {int(bfPublisher), &book.Publisher},
-                           {int(bfFormat), &book.Format},
-                           {int(bfLanguage), &book.Language},
-                           {int(bfCountry), &book.Country},
-                           {int(bfLocation), &book.Location},
-                           {int(bfStore), &book.Store},
-                           {int(bfCondition), &book.Condition},
-                           {int(bfEdition), &book.Edition}})
+                            {int(bfPublisher), &book.Publisher},
+                            {int(bfFormat), &book.Format},
+                            {int(bfLanguage), &book.Language},
+                            {int(bfCountry), &book.Country},
+                            {int(bfLocation), &book.Location},
+                            {int(bfStore), &book.Store},
+                            {int(bfCondition), &book.Condition},
+                            {int(bfEdition), &book.Edition}})
         if (id == fieldID) {
             *slot = Entry(fieldID, value);
             return;

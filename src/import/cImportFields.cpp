@@ -9,7 +9,8 @@
 
 TSeriesTitle SplitSeriesTitle(const QString& title)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(.*\\S)\\s*\\(([^()]*?),?\\s*#\\s*([^()#]+)\\)\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.*\\S)\\s*\\(([^()]*?),?\\s*#\\s*([^()#]+)\\)\\s*$"));
     const QRegularExpressionMatch match = pattern.match(title);
     if (!match.hasMatch() || match.captured(2).trimmed().isEmpty())
         return {title.trimmed(), {}, {}};

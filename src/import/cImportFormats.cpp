@@ -4,27 +4,49 @@
 
 namespace {
 
-const QStringList GoodreadsColumns{"Title",          "Author",         "Author l-f",    "Additional Authors",
-                                   "ISBN",           "ISBN13",         "My Rating",     "Publisher",
-                                   "Binding",        "Number of Pages", "Year Published", "Original Publication Year",
-                                   "Date Read",      "Bookshelves",    "Exclusive Shelf", "My Review",
-                                   "Private Notes"};
-const QStringList LibraryThingColumns{
-    "Title",          "Primary Author", "Primary Author Role", "Secondary Author", "Secondary Author Roles",
-    "Publication",    "Date",           "Review",              "Rating",           "Comment",
-    "Private Comment", "Media",         "Page Count",          "Acquired",         "Date Read",
-    "Tags",           "Collections",    "Languages",           "Original Languages", "LC Classification",
-    "Dewey Decimal",  "ISBN",           "ISBNs"};
+const QStringList GoodreadsColumns{
+    "Title",        "Author",          "Author l-f",      "Additional Authors",
+    "ISBN",         "ISBN13",          "My Rating",       "Publisher",
+    "Binding",      "Number of Pages", "Year Published",  "Original Publication Year",
+    "Date Read",    "Bookshelves",     "Exclusive Shelf", "My Review",
+    "Private Notes"};
+const QStringList LibraryThingColumns{"Title",
+                                      "Primary Author",
+                                      "Primary Author Role",
+                                      "Secondary Author",
+                                      "Secondary Author Roles",
+                                      "Publication",
+                                      "Date",
+                                      "Review",
+                                      "Rating",
+                                      "Comment",
+                                      "Private Comment",
+                                      "Media",
+                                      "Page Count",
+                                      "Acquired",
+                                      "Date Read",
+                                      "Tags",
+                                      "Collections",
+                                      "Languages",
+                                      "Original Languages",
+                                      "LC Classification",
+                                      "Dewey Decimal",
+                                      "ISBN",
+                                      "ISBNs"};
 // Goodreads' own shelves say what the exclusive shelf says; the others are the user's.
 const QStringList GoodreadsStatusShelves{"read", "to-read", "currently-reading"};
 
 // The credit role a LibraryThing role names; Author for one the program has no field for.
 int CreditRole(const QString& role, QStringList& notes)
 {
-    static const QHash<QString, int> roles{{"author", bfAuthor},           {"editor", bfEditor},
-                                           {"translator", bfTranslator},   {"illustrator", bfIllustrator},
-                                           {"cover artist", bfCoverArtist}, {"cover designer", bfCoverArtist},
-                                           {"photographer", bfPhotographer}, {"foreword", bfForewordAuthor},
+    static const QHash<QString, int> roles{{"author", bfAuthor},
+                                           {"editor", bfEditor},
+                                           {"translator", bfTranslator},
+                                           {"illustrator", bfIllustrator},
+                                           {"cover artist", bfCoverArtist},
+                                           {"cover designer", bfCoverArtist},
+                                           {"photographer", bfPhotographer},
+                                           {"foreword", bfForewordAuthor},
                                            {"introduction", bfForewordAuthor}};
     const QString folded = role.trimmed().toLower();
     if (folded.isEmpty())
@@ -70,7 +92,8 @@ void ApplyLibraryThing(const TRowValues& row, TImportBuilder& builder, TBook& bo
                        QStringList& notes)
 {
     book.Main().Title = row.value("Title").trimmed();
-    builder.AddCredit(book.Main(), CreditRole(row.value("Primary Author Role"), notes), row.value("Primary Author"));
+    builder.AddCredit(book.Main(), CreditRole(row.value("Primary Author Role"), notes),
+                      row.value("Primary Author"));
     const QStringList others = SplitValues(row.value("Secondary Author"), QLatin1Char(';'));
     const QStringList roles = row.value("Secondary Author Roles").split(QLatin1Char(';'));
     for (qsizetype i = 0; i < others.size(); ++i)
@@ -97,13 +120,14 @@ void ApplyLibraryThing(const TRowValues& row, TImportBuilder& builder, TBook& bo
         if (collection.compare(QLatin1String("Wishlist"), Qt::CaseInsensitive) == 0)
             book.InCollection = false;
     builder.Apply(book, bfLanguage, SplitValues(row.value("Languages"), QLatin1Char(',')).value(0), notes);
-    builder.Apply(book, bfOriginalLanguage, SplitValues(row.value("Original Languages"), QLatin1Char(',')).value(0),
-                  notes);
+    builder.Apply(book, bfOriginalLanguage,
+                  SplitValues(row.value("Original Languages"), QLatin1Char(',')).value(0), notes);
     builder.Apply(book, bfLoCClassification, row.value("LC Classification"), notes);
     builder.Apply(book, bfDewey, row.value("Dewey Decimal"), notes);
     const QString isbn = row.value("ISBN");
-    builder.Apply(book, bfISBN, CleanIsbn(isbn).isEmpty() ? SplitValues(row.value("ISBNs"), QLatin1Char(',')).value(0) : isbn,
-                  notes);
+    builder.Apply(
+        book, bfISBN,
+        CleanIsbn(isbn).isEmpty() ? SplitValues(row.value("ISBNs"), QLatin1Char(',')).value(0) : isbn, notes);
 }
 
 }  // namespace
@@ -190,19 +214,41 @@ void ApplyFormatRow(TImportFormat format, const TRowValues& row, TImportBuilder&
 
 int KnownColumnField(const QString& column, const TBookRoot& root)
 {
-    static const QHash<QString, int> known{
-        {"title", bfTitle},           {"subtitle", bfSubTitle},          {"author", bfAuthor},
-        {"authors", bfAuthor},        {"publisher", bfPublisher},        {"genre", bfGenre},
-        {"genres", bfGenre},          {"tags", bfGenre},                 {"shelves", bfGenre},
-        {"keywords", bfGenre},        {"series", bfSeries},              {"series_index", bfIssueNr},
-        {"series number", bfIssueNr}, {"isbn", bfISBN},                  {"isbn13", bfISBN},
-        {"year", bfPublicationDate},  {"published", bfPublicationDate},  {"pages", bfPages},
-        {"page count", bfPages},      {"price", bfCoverPrice},           {"rating", bfRating},
-        {"notes", bfNotes},           {"comments", bfNotes},             {"language", bfLanguage},
-        {"format", bfFormat},         {"binding", bfFormat},             {"read", bfReadIt},
-        {"date read", bfReadingDate}, {"description", bfPlot},           {"summary", bfPlot},
-        {"illustrator", bfIllustrator}, {"translator", bfTranslator},    {"editor", bfEditor},
-        {"location", bfLocation},     {"edition", bfEdition}};
+    static const QHash<QString, int> known{{"title", bfTitle},
+                                           {"subtitle", bfSubTitle},
+                                           {"author", bfAuthor},
+                                           {"authors", bfAuthor},
+                                           {"publisher", bfPublisher},
+                                           {"genre", bfGenre},
+                                           {"genres", bfGenre},
+                                           {"tags", bfGenre},
+                                           {"shelves", bfGenre},
+                                           {"keywords", bfGenre},
+                                           {"series", bfSeries},
+                                           {"series_index", bfIssueNr},
+                                           {"series number", bfIssueNr},
+                                           {"isbn", bfISBN},
+                                           {"isbn13", bfISBN},
+                                           {"year", bfPublicationDate},
+                                           {"published", bfPublicationDate},
+                                           {"pages", bfPages},
+                                           {"page count", bfPages},
+                                           {"price", bfCoverPrice},
+                                           {"rating", bfRating},
+                                           {"notes", bfNotes},
+                                           {"comments", bfNotes},
+                                           {"language", bfLanguage},
+                                           {"format", bfFormat},
+                                           {"binding", bfFormat},
+                                           {"read", bfReadIt},
+                                           {"date read", bfReadingDate},
+                                           {"description", bfPlot},
+                                           {"summary", bfPlot},
+                                           {"illustrator", bfIllustrator},
+                                           {"translator", bfTranslator},
+                                           {"editor", bfEditor},
+                                           {"location", bfLocation},
+                                           {"edition", bfEdition}};
     const QString folded = column.trimmed().toLower();
     if (const auto found = known.constFind(folded); found != known.cend())
         return *found;

@@ -40,7 +40,8 @@ QString ChildText(xmlNode* entry, const char* name) { return Content(Child(entry
 QStringList ChildTexts(xmlNode* entry, const char* group, const char* name)
 {
     QStringList texts;
-    for (xmlNode* child = Child(entry, group) ? Child(entry, group)->children : nullptr; child; child = child->next)
+    for (xmlNode* child = Child(entry, group) ? Child(entry, group)->children : nullptr; child;
+         child = child->next)
         if (IsElement(child, name))
             if (const QString text = Content(child); !text.isEmpty())
                 texts << text;
@@ -99,7 +100,8 @@ TTellicoResult ReadTellico(const QByteArray& bytes, TImportBuilder& builder, int
     // The document type declaration is accepted but never fetched; a document that declares entities
     // of its own is not read at all.
     if (document->intSubset && document->intSubset->entities) {
-        result.Error = QStringLiteral("the XML declares entities of its own, which the program does not read");
+        result.Error =
+            QStringLiteral("the XML declares entities of its own, which the program does not read");
         return result;
     }
     xmlNode* collection = Child(top, "collection");
@@ -107,7 +109,8 @@ TTellicoResult ReadTellico(const QByteArray& bytes, TImportBuilder& builder, int
         result.Error = QStringLiteral("the Tellico file holds no collection");
         return result;
     }
-    if (const QString type = Attribute(collection, "type"); !type.isEmpty() && type != QLatin1String("2") && type != QLatin1String("5")) {
+    if (const QString type = Attribute(collection, "type");
+        !type.isEmpty() && type != QLatin1String("2") && type != QLatin1String("5")) {
         result.Error = QStringLiteral("the Tellico collection is not one of books");
         return result;
     }

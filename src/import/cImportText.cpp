@@ -17,7 +17,8 @@ TDecodedText DecodeImportText(const QByteArray& bytes, TTextEncoding encoding)
     switch (encoding) {
     case TTextEncoding::Utf16: {
         // Without a mark, the byte order of Windows.
-        QStringDecoder decoder(view.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+        QStringDecoder decoder(view.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE
+                                                           : QStringDecoder::Utf16LE,
                                QStringDecoder::Flag::Stateless);
         decoded.Text = decoder(utf16Mark ? view.sliced(2) : view);
         return decoded;
@@ -83,7 +84,8 @@ QChar DetectDelimiter(const QString& text)
     return best;
 }
 
-TDelimitedReader::TDelimitedReader(const QString& text, QChar delimiter) : FText(text), FDelimiter(delimiter) {}
+TDelimitedReader::TDelimitedReader(const QString& text, QChar delimiter) : FText(text), FDelimiter(delimiter)
+{}
 
 int TDelimitedReader::LineAt(qsizetype position)
 {

@@ -9,7 +9,10 @@ quint16 U16(const QByteArray& bytes, qint64 at)
     return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
 }
 
-quint32 U32(const QByteArray& bytes, qint64 at) { return quint32(U16(bytes, at)) | quint32(U16(bytes, at + 2)) << 16; }
+quint32 U32(const QByteArray& bytes, qint64 at)
+{
+    return quint32(U16(bytes, at)) | quint32(U16(bytes, at + 2)) << 16;
+}
 
 bool Fail(QString* error, const QString& reason)
 {
@@ -86,7 +89,8 @@ std::optional<QByteArray> TZipReader::Read(const QString& name, QString* error)
     }
     if (entry.Size > MaxEntrySize || FRead + entry.Size > MaxTotalSize
         || entry.Size > MaxRatio * std::max<qint64>(entry.PackedSize, 1)) {
-        Fail(error, QStringLiteral("\"%1\" in the zip file unpacks to more than the program reads").arg(name));
+        Fail(error,
+             QStringLiteral("\"%1\" in the zip file unpacks to more than the program reads").arg(name));
         return std::nullopt;
     }
     const QByteArray packed = FBytes.mid(data, entry.PackedSize);
@@ -113,11 +117,13 @@ std::optional<QByteArray> TZipReader::Read(const QString& name, QString* error)
             return std::nullopt;
         }
     } else {
-        Fail(error, QStringLiteral("\"%1\" in the zip file is packed in a way the program cannot read").arg(name));
+        Fail(error,
+             QStringLiteral("\"%1\" in the zip file is packed in a way the program cannot read").arg(name));
         return std::nullopt;
     }
     if (unpacked.size() != entry.Size
-        || crc32(0, reinterpret_cast<const Bytef*>(unpacked.constData()), uInt(unpacked.size())) != entry.Crc) {
+        || crc32(0, reinterpret_cast<const Bytef*>(unpacked.constData()), uInt(unpacked.size()))
+               != entry.Crc) {
         Fail(error, QStringLiteral("\"%1\" in the zip file is damaged").arg(name));
         return std::nullopt;
     }

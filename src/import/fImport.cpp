@@ -53,7 +53,8 @@ void SelectData(QComboBox* combo, const QVariant& value)
 
 }  // namespace
 
-int TfmImport::Execute(QWidget* owner, TImportSession& session, const TBookRoot& target, TSettingsStore& settings)
+int TfmImport::Execute(QWidget* owner, TImportSession& session, const TBookRoot& target,
+                       TSettingsStore& settings)
 {
     TfmImport form(owner, session, target, settings);
     CenterOver(&form, owner);
@@ -63,7 +64,8 @@ int TfmImport::Execute(QWidget* owner, TImportSession& session, const TBookRoot&
     return result;
 }
 
-TfmImport::TfmImport(QWidget* owner, TImportSession& session, const TBookRoot& target, TSettingsStore& settings)
+TfmImport::TfmImport(QWidget* owner, TImportSession& session, const TBookRoot& target,
+                     TSettingsStore& settings)
     : QDialog(owner), FSession(session), FTarget(target), FSettings(settings)
 {
     setObjectName(QStringLiteral("fmImport"));
@@ -254,8 +256,10 @@ void TfmImport::FillPreview()
             series += QStringLiteral(" #%1").arg(book.IssueNr);
         lvPreview->setItem(row, 3, Cell(series));
         lvPreview->setItem(row, 4, Cell(book.ISBN));
-        lvPreview->setItem(row, 5, Cell(book.Main().Rating ? QString::number(book.Main().Rating) : QString()));
-        QTableWidgetItem* import = Cell(each.Duplicate.isEmpty() ? QString() : QStringLiteral("already held"));
+        lvPreview->setItem(row, 5,
+                           Cell(book.Main().Rating ? QString::number(book.Main().Rating) : QString()));
+        QTableWidgetItem* import =
+            Cell(each.Duplicate.isEmpty() ? QString() : QStringLiteral("already held"));
         import->setData(Qt::UserRole, i);
         if (!each.Duplicate.isEmpty()) {
             import->setFlags(import->flags() | Qt::ItemIsUserCheckable);

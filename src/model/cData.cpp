@@ -257,7 +257,8 @@ void TDataItem::ReplaceLookupItems(const TDataField* field, const TLookupReplace
             for (TDataItem* item : *credits) {
                 auto* credit = static_cast<TCreditItem*>(item);
                 if (credit->Role == field->ID)
-                    if (const auto found = replacements.constFind(credit->Person); found != replacements.cend())
+                    if (const auto found = replacements.constFind(credit->Person);
+                        found != replacements.cend())
                         credit->Person = *found;
             }
     } else if (field->LookupKind == TKind::Multi) {

@@ -726,7 +726,8 @@ TLookupItem* TLookupNameIndex::Find(const QString& name) const
 
 void TLookupNameIndex::Add(TLookupItem* entry)
 {
-    for (auto [index, name] : {std::pair{&FByDisplayName, entry->DisplayName}, {&FBySortText, entry->GetSortText()}})
+    for (auto [index, name] :
+         {std::pair{&FByDisplayName, entry->DisplayName}, {&FBySortText, entry->GetSortText()}})
         if (const QString folded = FoldAZ(name); !index->contains(folded))
             index->insert(folded, entry);
 }

@@ -151,7 +151,8 @@ protected:
     QAction *acAddItem, *acEditItem, *acDuplicateItem, *acRemoveItem, *acUndo, *acRedo;
     QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
         *acRemoveItemFromTree;
-    QAction *acImportOtherCollection, *acImportCsv, *acImportGoodreads, *acImportLibraryThing, *acImportTellico;
+    QAction *acImportOtherCollection, *acImportCsv, *acImportGoodreads, *acImportLibraryThing,
+        *acImportTellico;
     QMenu* miImport = nullptr;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate;

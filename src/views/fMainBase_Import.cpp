@@ -21,15 +21,15 @@ void TfmMainBase::InstallImportCommands()
         connect(action, &QAction::triggered, this, [this, format] { acImportExecute(int(format)); });
         return action;
     };
-    acImportOtherCollection = command("acImportOtherCollection", "Other &Collection...", "Import Other Collection",
-                                      TImportFormat::Tomekeep);
+    acImportOtherCollection = command("acImportOtherCollection", "Other &Collection...",
+                                      "Import Other Collection", TImportFormat::Tomekeep);
     acImportCsv = command("acImportCsv", "&CSV/TSV File...", "Import a CSV or TSV File", TImportFormat::Csv);
-    acImportGoodreads =
-        command("acImportGoodreads", "&Goodreads Export...", "Import a Goodreads Export", TImportFormat::Goodreads);
-    acImportLibraryThing = command("acImportLibraryThing", "&LibraryThing Export...", "Import a LibraryThing Export",
-                                   TImportFormat::LibraryThing);
-    acImportTellico =
-        command("acImportTellico", "&Tellico Collection...", "Import a Tellico Collection", TImportFormat::Tellico);
+    acImportGoodreads = command("acImportGoodreads", "&Goodreads Export...", "Import a Goodreads Export",
+                                TImportFormat::Goodreads);
+    acImportLibraryThing = command("acImportLibraryThing", "&LibraryThing Export...",
+                                   "Import a LibraryThing Export", TImportFormat::LibraryThing);
+    acImportTellico = command("acImportTellico", "&Tellico Collection...", "Import a Tellico Collection",
+                              TImportFormat::Tellico);
 
     miImport = new QMenu(QStringLiteral("&Import From"), miFile);
     miImport->setObjectName(QStringLiteral("miImport"));

@@ -12,7 +12,10 @@
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(TOMEKEEP_FIXTURES_DIR "/import/") + QLatin1String(name); }
+QString Fixture(const char* name)
+{
+    return QStringLiteral(TOMEKEEP_FIXTURES_DIR "/import/") + QLatin1String(name);
+}
 
 QStringList Names(const TDataRefList& list)
 {
@@ -118,7 +121,8 @@ TEST_F(ImportTest, LibraryThingExportsInUtf16TabsAndInCsvGiveTheSameBooks)
     EXPECT_TRUE(left.ReadIt);
     EXPECT_TRUE(left.InCollection);
     EXPECT_FALSE(Book(tsv, "The Dispossessed").InCollection);  // Wishlist
-    EXPECT_EQ(Credits(Book(tsv, "A Wizard of Earthsea"), bfAuthor), QStringList({"Ursula K. Le Guin", "Jo Smith"}));
+    EXPECT_EQ(Credits(Book(tsv, "A Wizard of Earthsea"), bfAuthor),
+              QStringList({"Ursula K. Le Guin", "Jo Smith"}));
     EXPECT_TRUE(Noted(Session, "Role \"Narrator\" has no field of its own"));
     EXPECT_TRUE(Noted(Session, "Loans are not imported"));
     const QByteArray fromTsv = const_cast<TBookRoot&>(tsv).WriteXMLText(tsv.Items.get());
@@ -177,7 +181,8 @@ TEST_F(ImportTest, SpreadsheetInWindows1252WithDamagedRows)
     EXPECT_TRUE(Session.EncodingFellBack());
     EXPECT_TRUE(Noted(Session, "read as Windows-1252"));
     ASSERT_EQ(root.Books().Count(), 3);
-    EXPECT_EQ(Credits(Book(root, QStringLiteral("Café Society")), bfAuthor), QStringList{QStringLiteral("Hans Müller")});
+    EXPECT_EQ(Credits(Book(root, QStringLiteral("Café Society")), bfAuthor),
+              QStringList{QStringLiteral("Hans Müller")});
     EXPECT_EQ(Book(root, QStringLiteral("Der \"Zauberberg\"")).Main().PageCount, 1008);
     EXPECT_EQ(Book(root, QStringLiteral("Café Society")).CoverPrice, 125000);
     EXPECT_EQ(Book(root, "Huge Pages").Main().PageCount, 0);
@@ -285,7 +290,8 @@ TEST_F(ImportTest, UnsafeOrDamagedTellicoFilesAreRefused)
         ASSERT_TRUE(session.Open(path));
         session.Format = TImportFormat::Tellico;
         session.Read(nullptr);
-        EXPECT_TRUE(session.Error.contains(QLatin1String(c.Error))) << c.Name << ": " << qPrintable(session.Error);
+        EXPECT_TRUE(session.Error.contains(QLatin1String(c.Error)))
+            << c.Name << ": " << qPrintable(session.Error);
         EXPECT_EQ(session.Books()->Books().Count(), 0) << c.Name;
     }
     TImportSession bomb;

@@ -17,7 +17,8 @@ TEST(ImportFields, SeriesInTitles)
     } cases[] = {
         {"Dune (Dune Chronicles, #1)", "Dune", "Dune Chronicles", "1"},
         {"Dune Messiah (Dune Chronicles #2)", "Dune Messiah", "Dune Chronicles", "2"},
-        {"Guards! Guards! (Discworld, #8; City Watch, #1)", "Guards! Guards!", "Discworld, #8; City Watch", "1"},
+        {"Guards! Guards! (Discworld, #8; City Watch, #1)", "Guards! Guards!", "Discworld, #8; City Watch",
+         "1"},
         {"The Hobbit (Middle-earth Universe, #0.5)", "The Hobbit", "Middle-earth Universe", "0.5"},
         {"Foundation (Foundation, #1-3)", "Foundation", "Foundation", "1-3"},
         {"Brave New World (Annotated)", "Brave New World (Annotated)", "", ""},
@@ -35,10 +36,14 @@ TEST(ImportFields, SeriesInTitles)
 TEST(ImportFields, IsbnsCleaned)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"=\"0441172717\"", "0441172717"},   {"[0441172717]", "0441172717"},
-        {"978-0-441-17271-9", "9780441172719"}, {"0 306 40615 x", "030640615X"},
-        {"=\"\"", ""},                      {"12345", ""},
-        {"ISBN 0441172717 (pbk.)", "0441172717"}, {"044117271700000", ""},
+        {"=\"0441172717\"", "0441172717"},
+        {"[0441172717]", "0441172717"},
+        {"978-0-441-17271-9", "9780441172719"},
+        {"0 306 40615 x", "030640615X"},
+        {"=\"\"", ""},
+        {"12345", ""},
+        {"ISBN 0441172717 (pbk.)", "0441172717"},
+        {"044117271700000", ""},
     };
     for (const auto& [text, isbn] : cases)
         EXPECT_EQ(CleanIsbn(QString::fromUtf8(text)), QString::fromUtf8(isbn)) << text;
@@ -68,10 +73,17 @@ TEST(ImportFields, DatesAsTheirKnownParts)
         bool Valid;
         int Year, Month, Day;
     } cases[] = {
-        {"1965", true, 1965, 0, 0},          {"2021/03/14", true, 2021, 3, 14}, {"2021-03", true, 2021, 3, 0},
-        {"14.03.2021", true, 2021, 3, 14},   {"03/14/2021", true, 2021, 3, 14}, {"2019-06-10T12:00:00", true, 2019, 6, 10},
-        {"2021-02-30", false, 0, 0, 0},      {"2021-13", false, 0, 0, 0},       {"March 2021", false, 0, 0, 0},
-        {"0000", false, 0, 0, 0},            {"", false, 0, 0, 0},
+        {"1965", true, 1965, 0, 0},
+        {"2021/03/14", true, 2021, 3, 14},
+        {"2021-03", true, 2021, 3, 0},
+        {"14.03.2021", true, 2021, 3, 14},
+        {"03/14/2021", true, 2021, 3, 14},
+        {"2019-06-10T12:00:00", true, 2019, 6, 10},
+        {"2021-02-30", false, 0, 0, 0},
+        {"2021-13", false, 0, 0, 0},
+        {"March 2021", false, 0, 0, 0},
+        {"0000", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const std::optional<TDateParts> parts = ParseImportDate(QString::fromUtf8(c.Text));
@@ -92,9 +104,8 @@ TEST(ImportFields, WholeNumbersThatFit)
         const char* Text;
         std::optional<int> Value;
     } cases[] = {
-        {"535", 535},          {" +12 ", 12},       {"2147483647", max}, {"2147483648", {}},
-        {"99999999999", {}},   {"-1", {}},          {"1e3", {}},         {"12.5", {}},
-        {"", {}},              {"0x10", {}},
+        {"535", 535}, {" +12 ", 12}, {"2147483647", max}, {"2147483648", {}}, {"99999999999", {}},
+        {"-1", {}},   {"1e3", {}},   {"12.5", {}},        {"", {}},           {"0x10", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseWholeNumber(QString::fromUtf8(c.Text), 0, max), c.Value) << c.Text;
@@ -103,7 +114,8 @@ TEST(ImportFields, WholeNumbersThatFit)
 TEST(ImportText, EncodingsDetected)
 {
     const QString text = QStringLiteral("Título;Müller");
-    const QByteArray utf16 = QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QByteArray utf16 =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QByteArray utf16be;
     for (char16_t c : text.toStdU16String())
         utf16be += char(c >> 8), utf16be += char(c & 0xFF);
@@ -174,14 +186,16 @@ TEST(ImportText, DamagedRowsSetAsideAlone)
         const char* Reason;
     } cases[] = {
         {"quote never closed", QStringLiteral("a,b\n\"open,c\nd,e\n"), 2, "a quote is not closed"},
-        {"quote closed rows later", QStringLiteral("a,b\n\"open,c\nd,\"e\"\nf,g\n"), 2, "a quote is not closed"},
+        {"quote closed rows later", QStringLiteral("a,b\n\"open,c\nd,\"e\"\nf,g\n"), 2,
+         "a quote is not closed"},
         {"field over the cap", QStringLiteral("a,b\n") + big + QStringLiteral(",c\nd,e\n"), 2, "longer than"},
     };
     for (const auto& c : cases) {
         const QList<TDelimitedRow> rows = ReadAll(c.Text);
         ASSERT_GE(rows.size(), 3) << c.Name;
         EXPECT_EQ(rows[1].Line, c.BadLine) << c.Name;
-        EXPECT_TRUE(rows[1].Error.contains(QLatin1String(c.Reason))) << c.Name << ": " << qPrintable(rows[1].Error);
+        EXPECT_TRUE(rows[1].Error.contains(QLatin1String(c.Reason)))
+            << c.Name << ": " << qPrintable(rows[1].Error);
         EXPECT_EQ(rows.last().Fields.first(), rows.last().Line == 4 ? "f" : "d") << c.Name;
         EXPECT_TRUE(rows.last().Error.isEmpty()) << c.Name;
     }
