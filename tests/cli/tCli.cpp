@@ -531,7 +531,7 @@ TEST_F(CliImportTest, GoodreadsBooksShowSplitNamesSeriesRatingsAndReadDates)
     ASSERT_TRUE(doc);
     EXPECT_EQ(XPath(doc.get(), "count(//book)"), "4");
     // "Herbert, Frank" and "Frank Herbert" of the additional authors are one person, split.
-    EXPECT_EQ(XPath(doc.get(), "count(//credit[firstname='Frank' and lastname='Herbert'])"), "3");
+    EXPECT_EQ(XPath(doc.get(), "count(//credit/person[firstname='Frank' and lastname='Herbert'])"), "3");
     const QByteArray text = xml.Out;
     for (const char* part : {"<title>Dune</title>", "Dune Chronicles", "<issuenr>1</issuenr>",
                              "<myrating>10</myrating>", "<readit>Yes</readit>", "2021"})
