@@ -60,20 +60,20 @@ QString CsvFile(int books)
         for (TDataItem* credit : main.Credits)
             if (static_cast<TCreditItem*>(credit)->Role == bfAuthor)
                 authors << static_cast<TCreditItem*>(credit)->Person->DisplayName;
-        const QStringList fields{Quoted(main.Title),
-                                 Quoted(main.SubTitle),
-                                 Quoted(authors.join(QStringLiteral("; "))),
-                                 Quoted(book->Publisher ? book->Publisher->DisplayName : QString()),
-                                 Quoted(Joined(book->Genres)),
-                                 Quoted(main.Series ? main.Series->DisplayName : QString()),
-                                 book->IssueNr != NoIssueNr ? QString::number(book->IssueNr) : QString(),
-                                 book->ISBN,
-                                 book->PublicationDate.Year ? book->PublicationDate.Year->DisplayName
-                                                            : QString(),
-                                 main.PageCount ? QString::number(main.PageCount) : QString(),
-                                 book->CoverPrice ? CurrencyText(book->CoverPrice) : QString(),
-                                 main.Rating ? QString::number(main.Rating) : QString(),
-                                 Quoted(main.Notes)};
+        const QStringList fields{
+            Quoted(main.Title),
+            Quoted(main.SubTitle),
+            Quoted(authors.join(QStringLiteral("; "))),
+            Quoted(book->Publisher ? book->Publisher->DisplayName : QString()),
+            Quoted(Joined(book->Genres)),
+            Quoted(main.Series ? main.Series->DisplayName : QString()),
+            book->IssueNr != NoIssueNr ? QString::number(book->IssueNr) : QString(),
+            book->ISBN,
+            book->PublicationDate.Year ? book->PublicationDate.Year->DisplayName : QString(),
+            main.PageCount ? QString::number(main.PageCount) : QString(),
+            book->CoverPrice ? QString::number(double(book->CoverPrice) / 10000, 'f', 2) : QString(),
+            main.Rating ? QString::number(main.Rating) : QString(),
+            Quoted(main.Notes)};
         text += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
     QFile file(path);

@@ -197,8 +197,11 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         return QLocale::c().toDouble(value, &ok) == 0 && ok;
     };
     auto amount = [&](TCurrency& target) {
-        // An amount beyond the currency range reads as 0 as well.
-        target = CurrencyFromText(value);
+        // A plain number first: the system's reading of one is much slower, and files from elsewhere
+        // mostly write amounts that way. An amount beyond the currency range reads as 0 as well.
+        bool plain = false;
+        const double number = QLocale::c().toDouble(value, &plain);
+        target = plain ? FloatToCurrency(number) : CurrencyFromText(value);
         if (target == 0 && !isZero())
             notNumber();
     };

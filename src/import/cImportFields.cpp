@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 TSeriesTitle SplitSeriesTitle(const QString& title)
@@ -57,6 +58,11 @@ std::optional<TDateParts> ParseImportDate(const QString& text)
     static const QRegularExpression monthFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
     const QString trimmed = text.trimmed();
     TDateParts parts;
+    // A bare year, the most common date of all, needs no pattern.
+    if (const std::optional<int> year = trimmed.size() == 4 && trimmed.at(0).isDigit()
+                                            ? ParseWholeNumber(trimmed, 1, 9999)
+                                            : std::nullopt)
+        return TDateParts{*year, 0, 0};
     if (const auto match = yearFirst.match(trimmed); match.hasMatch())
         parts = {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
     else if (const auto day = dayFirst.match(trimmed); day.hasMatch())
@@ -74,9 +80,13 @@ std::optional<TDateParts> ParseImportDate(const QString& text)
 
 std::optional<int> ParseWholeNumber(const QString& text, int min, int max)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d+$"));
+    // By hand rather than by pattern: an import reads several numbers per row.
     const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
+    const qsizetype sign =
+        trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (trimmed.size() == sign || !std::all_of(trimmed.begin() + sign, trimmed.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
         return std::nullopt;
     bool ok = false;
     const qlonglong value = trimmed.toLongLong(&ok);

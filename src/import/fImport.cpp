@@ -35,6 +35,7 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, const QStringList& head
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
 }
 
@@ -124,7 +125,7 @@ TfmImport::TfmImport(QWidget* owner, TImportSession& session, const TBookRoot& t
     auto* lists = new QSplitter(Qt::Vertical, this);
     lists->addWidget(previewBox);
     lists->addWidget(skippedBox);
-    lists->setStretchFactor(0, 3);
+    lists->setStretchFactor(0, 2);
     lists->setStretchFactor(1, 1);
 
     laSummary = new QLabel(this);
@@ -232,6 +233,16 @@ void TfmImport::Reread()
 {
     FSession.Error.clear();
     FSession.Read(&FTarget);
+    // What detection found, beside the choice to detect.
+    const bool delimited = FSession.IsDelimited();
+    const QChar delimiter = FSession.UsedDelimiter();
+    cbEncoding->setItemText(0, delimited
+                                   ? QStringLiteral("Detect (%1)").arg(EncodingName(FSession.UsedEncoding()))
+                                   : QStringLiteral("Detect"));
+    cbDelimiter->setItemText(0, !delimited                       ? QStringLiteral("Detect")
+                                : delimiter == QLatin1Char('\t') ? QStringLiteral("Detect (Tab)")
+                                : delimiter == QLatin1Char(';')  ? QStringLiteral("Detect (Semicolon)")
+                                                                 : QStringLiteral("Detect (Comma)"));
     FillPreview();
     FillSkipped();
 }
