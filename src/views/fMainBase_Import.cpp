@@ -67,8 +67,11 @@ void TfmMainBase::acImportExecute(int format)
         filter = QStringLiteral("Tellico Collections (*.tc *.xml)") + allFiles;
         break;
     }
-    const QString file = FileDialogs().OpenFile(QStringLiteral("Import %1").arg(FormatCaption(kind)),
-                                                Document().Folder(), filter);
+    // Another collection is chosen as for Open.
+    const QString title = kind == TImportFormat::Tomekeep
+                              ? QStringLiteral("Open Collection")
+                              : QStringLiteral("Import %1").arg(FormatCaption(kind));
+    const QString file = FileDialogs().OpenFile(title, Document().Folder(), filter);
     if (file.isEmpty())
         return;
     TImportSession session;

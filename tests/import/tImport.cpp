@@ -263,6 +263,36 @@ TEST_F(ImportTest, SecondImportAddsNothing)
     EXPECT_EQ(reloaded->SaveToBytes(), saved);
 }
 
+// Another collection of the program's own comes through the preview as well; its loans stay behind.
+TEST_F(ImportTest, AnotherCollectionThroughThePreview)
+{
+    auto other = TRootItem::New<TBookRoot>();
+    auto* lent = static_cast<TBook*>(other->Items->NewItem());
+    lent->Main().Title = "Lent";
+    lent->ISBN = "0441172717";
+    auto* loan = static_cast<TLoanInfo*>(other->Loans->NewItem());
+    loan->SetItem(lent);
+    lent->CurrentLoan = loan;
+    const QString path = Dir.filePath("other.tmk");
+    ASSERT_TRUE(other->SaveToFile(path));
+
+    auto target = TRootItem::New<TBookRoot>();
+    ASSERT_TRUE(Session.Open(path));
+    EXPECT_EQ(Session.Format, TImportFormat::Tomekeep);
+    Session.Read(target.get());
+    EXPECT_TRUE(Noted(Session, "Loans are not imported"));
+    EXPECT_EQ(Session.Summary(), "1 books to import, 0 rows skipped");
+    TBook* imported = Session.Commit(*target, Dir.path());
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->CurrentLoan, nullptr);
+    EXPECT_EQ(target->Loans->Count(), 0);
+
+    TImportSession again;
+    ASSERT_TRUE(again.Open(path));
+    again.Read(target.get());
+    EXPECT_EQ(again.Summary(), "0 books to import, 1 rows skipped");
+}
+
 TEST_F(ImportTest, UnsafeOrDamagedTellicoFilesAreRefused)
 {
     QFile original(Fixture("tellico.tc"));
