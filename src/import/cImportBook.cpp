@@ -225,8 +225,10 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
     case bfCoverArtist:
     case bfPhotographer:
     case bfForewordAuthor:
-        for (const QString& person : SplitValues(value, QLatin1Char(';')))
-            AddCredit(main, fieldID, person);
+        // Spreadsheets join persons with ";" or with "/" ("Lewis Carroll/Helen Oxenbury").
+        for (const QString& persons : SplitValues(value, QLatin1Char(';')))
+            for (const QString& person : SplitValues(persons, QLatin1Char('/')))
+                AddCredit(main, fieldID, person);
         return;
     case bfGenre:
         for (const QString& genre : SplitValues(value, QLatin1Char(';')))

@@ -25,7 +25,8 @@ public:
     // A new book, in the collection.
     TBook& NewBook();
     // Sets the field from a text, adding to what a field of several values holds; what cannot be used is
-    // noted in the program's words. Persons and genres may come several to a field, separated by ";".
+    // noted in the program's words. Persons and genres may come several to a field, separated by ";"
+    // (persons also by "/").
     void Apply(TBook& book, int fieldID, const QString& text, QStringList& notes);
     // A person credited in `role` (a credit field), named "Last, First" or "First Last".
     void AddCredit(TSection& section, int role, const QString& name);

@@ -263,6 +263,35 @@ TEST_F(ImportTest, SecondImportAddsNothing)
     EXPECT_EQ(reloaded->SaveToBytes(), saved);
 }
 
+// A spreadsheet of the program's own layout, and one exported from elsewhere (real data, when present).
+TEST_F(ImportTest, SpreadsheetsJoinPersonsWithSemicolonsOrSlashes)
+{
+    const QString path = Dir.filePath("persons.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "title,authors,genres\nAlice,\"Lewis Carroll/Helen Oxenbury; Tenniel, John\",Fantasy/Classics\n");
+    file.close();
+    ASSERT_TRUE(Session.Open(path));
+    Session.Read(nullptr);
+    const TBookRoot& root = *Session.Books();
+    ASSERT_EQ(root.Books().Count(), 1);
+    EXPECT_EQ(Credits(*root.Books().Book(0), bfAuthor),
+              QStringList({"Lewis Carroll", "Helen Oxenbury", "John Tenniel"}));
+    EXPECT_EQ(Names(*root.List("Genre")), QStringList{"Fantasy/Classics"});
+
+    const QString real = QStringLiteral(TOMEKEEP_TESTDATA_DIR "/demo-books/books.csv");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "no " << qPrintable(real) << ": the real spreadsheet is not checked";
+    TImportSession session;
+    ASSERT_TRUE(session.Open(real));
+    session.Read(nullptr);
+    EXPECT_EQ(session.Format, TImportFormat::Csv);
+    EXPECT_EQ(session.Books()->Books().Count(), 50);
+    EXPECT_TRUE(session.SkippedRows().isEmpty());
+    EXPECT_NE(session.Books()->List("Author")->FindByName("Helen Oxenbury"), nullptr);
+}
+
 // Another collection of the program's own comes through the preview as well; its loans stay behind.
 TEST_F(ImportTest, AnotherCollectionThroughThePreview)
 {
