@@ -69,6 +69,7 @@ TARGETS = {
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
+    "Import/Csv/100000": ("time", 2000, "<= 2000 ms"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
@@ -82,6 +83,8 @@ GROWTH_SLACK = 1.5
 
 # What some of the benchmarks measure, printed under the table.
 NOTES = [
+    "- `Import/Csv`: a CSV of that many rows read, mapped, ready for the preview and merged into an empty",
+    "  collection (counter `books`: the books imported); saving is not part of it.",
     "- `MainWindow/Open`: the main window created on the collection file, shown offscreen and ready for input",
     "  (tree built, first list filled).",
     "- `MainWindow/KeepViewRefresh`: snapshot, rebuild, restore and list fill with the grouping Author and one",

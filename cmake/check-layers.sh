@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Subsystem folders above the core, and the folders whose f*/fr*/d* units are forms and data modules.
-upper='app|views|online|edit|export|loans|currency'
+upper='app|views|online|edit|export|loans|currency|import'
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]'
 
 status=0

@@ -566,8 +566,7 @@ bool TBookRoot::ImportCollection(const QString& fileName)
     auto other = TRootItem::New<TBookRoot>();
     if (!other->LoadFromFile(fileName))
         return false;
-    MergeLookups(*other);
-    ImportItems(*other);
+    MergeCollection(*other);
     return true;
 }
 

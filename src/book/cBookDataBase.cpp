@@ -370,13 +370,13 @@ void TBookItem::CountLookupUse(const TDataField* field, bool deep, int& noneCoun
             section->CountLookupUse(field, deep, noneCount, false);
 }
 
-void TBookItem::ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry)
+void TBookItem::ReplaceLookupItems(const TDataField* field, const TLookupReplacements& replacements)
 {
     if (field->ItemKinds.test(ikMain))
-        TDataItem::ReplaceLookupItem(field, oldEntry, newEntry);
+        TDataItem::ReplaceLookupItems(field, replacements);
     if (TSectionList* sections = field->ItemKinds.test(ikChild) ? Sections.IfAny() : nullptr)
         for (TDataItem* section : *sections)
-            section->ReplaceLookupItem(field, oldEntry, newEntry);
+            section->ReplaceLookupItems(field, replacements);
 }
 
 void TBookItem::Clear()

@@ -182,7 +182,7 @@ public:
                               TLookupItem* oldEntry) override;
     bool HasLookupItem(const TDataField* field, TLookupItem* entry, bool inherit, bool deep) override;
     void CountLookupUse(const TDataField* field, bool deep, int& noneCount, bool inherit) override;
-    void ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry) override;
+    void ReplaceLookupItems(const TDataField* field, const TLookupReplacements& replacements) override;
 
     void Clear() override;
     std::unique_ptr<TDataItem> Clone(TDataObject* parent, TDataObject* container, bool keepID) override;
@@ -401,8 +401,7 @@ public:
     QString ParentFieldGroup() const override { return QStringLiteral("Book"); }
     int ChildItemKind() const override { return ikChild; }
     void MoveItem(TRootItem& other, TDataItem* item, int position) override;
-    void ReplaceLookupReferences(const TDataField* field, TLookupItem* oldEntry,
-                                 TLookupItem* newEntry) override;
+    void ReplaceLookupReferences(const TDataField* field, const TLookupReplacements& replacements) override;
 
     // Usage of a field's entries over the sections of every item (the main section where an item has
     // none); returns the number of sections without a value.

@@ -179,15 +179,16 @@ void TBookItemRoot::MoveItem(TRootItem& other, TDataItem* item, int position)
         book->BindYearList(*List("Year"));
 }
 
-void TBookItemRoot::ReplaceLookupReferences(const TDataField* field, TLookupItem* oldEntry,
-                                            TLookupItem* newEntry)
+void TBookItemRoot::ReplaceLookupReferences(const TDataField* field, const TLookupReplacements& replacements)
 {
-    TRootItem::ReplaceLookupReferences(field, oldEntry, newEntry);
+    TRootItem::ReplaceLookupReferences(field, replacements);
     // Frequencies are held by series entries, not by items.
     if (field->ID == bfFrequency)
         for (TDataItem* entry : *List("Series"))
-            if (auto* series = static_cast<TSeriesLookupItem*>(entry); series->Frequency == oldEntry)
-                series->Frequency = newEntry;
+            if (auto* series = static_cast<TSeriesLookupItem*>(entry))
+                if (const auto found = replacements.constFind(series->Frequency);
+                    found != replacements.cend())
+                    series->Frequency = *found;
 }
 
 int TBookItemRoot::CountSectionUsage(const TDataField* field, const TItemFilter& filter,

@@ -4,6 +4,7 @@
 #include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "cli/DemoBuilder.h"
+#include "import/cImport.h"
 #include "model/cCryptStream.h"
 #include "model/cXmlDocument.h"
 #include "online/cOnlineQueryBook.h"
@@ -338,4 +339,124 @@ int RunLookup(const QStringList& arguments)
         return ecFailed;
     }
     return WriteDetails(*hits[size_t(request->Details) - 1]);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// import
+
+namespace {
+
+struct TImportRequest {
+    QString File;
+    QString Into;
+    QString Format;
+    QString Map;
+    bool DryRun = false;
+};
+
+std::optional<TImportRequest> ParseImport(const QStringList& arguments)
+{
+    TImportRequest request;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString* target = argument == u"--into"     ? &request.Into
+                          : argument == u"--format" ? &request.Format
+                          : argument == u"--map"    ? &request.Map
+                                                    : nullptr;
+        if (target) {
+            const std::optional<QString> value = OptionValue(arguments, i);
+            if (!value) {
+                ReportError(QStringLiteral("%1 needs a value").arg(argument));
+                return std::nullopt;
+            }
+            *target = *value;
+        } else if (argument == u"--dry-run") {
+            request.DryRun = true;
+        } else if (!argument.startsWith(u"--") && request.File.isEmpty()) {
+            request.File = argument;
+        } else {
+            ReportError(QStringLiteral("unexpected argument \"%1\"").arg(argument));
+            return std::nullopt;
+        }
+    }
+    if (request.File.isEmpty() || request.Into.isEmpty()) {
+        ReportError(QStringLiteral("import needs a FILE and --into COLLECTION"));
+        return std::nullopt;
+    }
+    return request;
+}
+
+}  // namespace
+
+int RunImport(const QStringList& arguments)
+{
+    const std::optional<TImportRequest> request = ParseImport(arguments);
+    if (!request)
+        return ecUsage;
+    if (TAtomicFile::SameFile(request->File, request->Into)) {
+        ReportError(QStringLiteral("%1: is the collection itself").arg(request->File));
+        return ecUsage;
+    }
+    TImportSession session;
+    if (!session.Open(request->File)) {
+        ReportError(session.Error);
+        return ecFailed;
+    }
+    if (!request->Format.isEmpty()) {
+        if (!FormatFromKey(request->Format, session.Format)) {
+            ReportError(
+                QStringLiteral("no format \"%1\"; the formats are csv, goodreads, librarything, tellico, "
+                               "tomekeep")
+                    .arg(request->Format));
+            return ecUsage;
+        }
+        session.Prepare();
+        session.PreselectMapping(nullptr);
+    }
+    QString mapError;
+    if (!request->Map.isEmpty() && !session.ApplyMappingText(request->Map, &mapError)) {
+        ReportError(QStringLiteral("--map: %1").arg(mapError));
+        return ecUsage;
+    }
+
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();  // covers go to the user's image folder
+    std::unique_ptr<TBookRoot> root;
+    if (QFileInfo::exists(request->Into)) {
+        std::optional<TLoadedCollection> loaded = LoadCollection(request->Into);
+        if (!loaded)
+            return ecFailed;
+        // Saving over a damaged or older file would lose what the program could not read of it.
+        if (loaded->Result.Status != TLoadResult::Loaded) {
+            ReportError(
+                QStringLiteral("%1: is damaged or of an older format; open it in the program and save it "
+                               "first")
+                    .arg(request->Into));
+            return ecFailed;
+        }
+        root = std::move(loaded->Root);
+    } else {
+        root = TRootItem::New<TBookRoot>();
+    }
+
+    session.Read(root.get());
+    if (!session.Error.isEmpty()) {
+        ReportError(session.Error);
+        return ecFailed;
+    }
+    for (const TSkippedRow& row : session.SkippedRows())
+        std::fprintf(stderr, "row %d: %s\n", row.Row, qPrintable(row.Reason));
+    for (const QString& note : session.Report.Notes)
+        std::fprintf(stderr, "%s\n", qPrintable(note));
+    const int imported = session.BooksToImport();
+    const int skipped = session.RowsSkipped();
+    if (!request->DryRun) {
+        const QString imageFolder = prefs->ImageBaseFolder.isEmpty() ? QFileInfo(request->Into).absolutePath()
+                                                                     : prefs->ImageBaseFolder;
+        session.Commit(*root, imageFolder);
+        // SaveToFile has said why when it fails.
+        if (!root->SaveToFile(request->Into))
+            return ecFailed;
+    }
+    const QString line = QStringLiteral("%1 books imported, %2 rows skipped\n").arg(imported).arg(skipped);
+    return Emit(line.toUtf8(), QString()) ? ecDone : ecFailed;
 }

@@ -21,3 +21,6 @@ int RunBuildDemo(const QString& sourceName, const QString& outName);
 // lookup [--source NAME] (ISBN | --title T | --author A) [--details N]: lists the hits of the online
 // sources, or merges hit N into a new book and writes it as collection XML.
 int RunLookup(const QStringList& arguments);
+// import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]: brings the books of
+// another cataloguer's file into the collection, which is made when missing.
+int RunImport(const QStringList& arguments);

@@ -11,12 +11,14 @@ namespace {
 
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT]\n"
-    "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N] | --help\n";
+    "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
+    "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run] | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
-const char* const HelpText = R"(Usage: tomekeep-cli info FILE
+const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
+       tomekeep-cli import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]
        tomekeep-cli --help
 
 Reads a Tomekeep book collection (*.tmk) without starting the program, and looks books up online.
@@ -32,13 +34,25 @@ Commands:
     --details N          fetch the details of hit N, merge them into a new book and write that book as
                          collection XML to standard output
 
+  import FILE ...        brings the books of a CSV/TSV file, a Goodreads or LibraryThing export, a
+                         Tellico collection or another Tomekeep collection into COLLECTION, made when
+                         missing; prints "N books imported, M rows skipped", the rows skipped and
+                         what was not imported on standard error. Books the collection holds already
+                         (the same ISBN) are skipped; loans are never imported
+    --format F           csv, goodreads, librarything, tellico or tomekeep instead of the format the
+                         content shows
+    --map "C=F,..."      which field each column goes to ("(skip)" for none); columns not named
+                         keep the field their name suggests
+    --dry-run            reads and reports, writes nothing
+
 Exit codes:
   0   done
   1   FILE is missing, not a collection or unreadable, or OUT cannot be written; a lookup found no
-      hits, or the details of the hit could not be read
+      hits, or the details of the hit could not be read; the file to import cannot be read, or the
+      collection to import into is damaged, of an older format, or cannot be written
   2   FILE is damaged: the loader's message says how much was recovered, and that part was used
   64  wrong arguments
-)";
+)HELP";
 
 struct TCommand {
     const char* Name;
@@ -54,6 +68,7 @@ int Dispatch(const QStringList& arguments)
         {"export-xml", 1, 2, [](const QStringList& a) { return RunExportXml(a[0], a.value(1)); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
+        {"import", 3, 8, [](const QStringList& a) { return RunImport(a); }},
     };
     if (arguments.isEmpty()) {
         ReportError(QStringLiteral("no command given"));

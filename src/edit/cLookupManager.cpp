@@ -331,20 +331,21 @@ void TLookupManager::MergeTo(TLookupItem* target)
 {
     if (!CanMergeTo(target))
         return;
-    for (TLookupItem* entry : std::as_const(FMergeList)) {
-        if (entry == target)
+    // Every reference re-pointed in one walk per field, then the merged entries go.
+    TLookupReplacements replacements;
+    for (TLookupItem* entry : std::as_const(FMergeList))
+        if (entry != target)
+            replacements.insert(entry, target);
+    for (int id : FRecord->FieldIDs) {
+        const TDataField* field = FRoot.FieldByID(id);
+        if (!field)
             continue;
-        for (int id : FRecord->FieldIDs) {
-            const TDataField* field = FRoot.FieldByID(id);
-            if (!field)
-                continue;
-            if (entry->UsageCount > 0)
-                FRoot.ReplaceLookupReferences(field, entry, target);
-            for (TDataItem* holder : std::as_const(OtherHolders))
-                holder->ReplaceLookupItem(field, entry, target);
-        }
-        List().FreeAt(List().IndexOf(entry));
+        FRoot.ReplaceLookupReferences(field, replacements);
+        for (TDataItem* holder : std::as_const(OtherHolders))
+            holder->ReplaceLookupItems(field, replacements);
     }
+    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it)
+        List().FreeAt(List().IndexOf(it.key()));
     FMergeList.clear();
     Changed = true;
     CountListUsage(FRoot, *FRecord);

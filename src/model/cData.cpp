@@ -245,6 +245,11 @@ bool TDataItem::HasLookupItem(const TDataField* field, TLookupItem* entry, bool 
 
 void TDataItem::ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry)
 {
+    ReplaceLookupItems(field, TLookupReplacements{{oldEntry, newEntry}});
+}
+
+void TDataItem::ReplaceLookupItems(const TDataField* field, const TLookupReplacements& replacements)
+{
     using TKind = TDataField::TLookupKind;
     if (field->LookupKind == TKind::None)
         return;
@@ -252,16 +257,20 @@ void TDataItem::ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry
         if (TCreditList* credits = GetCreditList(field, false))
             for (TDataItem* item : *credits) {
                 auto* credit = static_cast<TCreditItem*>(item);
-                if (credit->Role == field->ID && credit->Person == oldEntry)
-                    credit->Person = newEntry;
+                if (credit->Role == field->ID)
+                    if (const auto found = replacements.constFind(credit->Person);
+                        found != replacements.cend())
+                        credit->Person = *found;
             }
     } else if (field->LookupKind == TKind::Multi) {
         if (TLookupItemRefList* refs = GetLookupRefList(field, false))
             for (int i = 0; i < refs->Count(); ++i)
-                if (refs->Items(i) == oldEntry)
-                    refs->Put(i, newEntry);
-    } else if (GetValueAsLookupItem(field, false) == oldEntry) {
-        setValueAsLookupItem(field, newEntry, smReplace, oldEntry);
+                if (const auto found = replacements.constFind(refs->Entry(i)); found != replacements.cend())
+                    refs->Put(i, *found);
+    } else {
+        TLookupItem* current = GetValueAsLookupItem(field, false);
+        if (const auto found = replacements.constFind(current); found != replacements.cend())
+            setValueAsLookupItem(field, *found, smReplace, current);
     }
 }
 

@@ -37,6 +37,9 @@ class TLoanList;
 class TFilterField;
 class TColumnFieldRefList;
 class TSettingsStore;
+
+// Old pick-list entries and the entries that take their place (merging lists).
+using TLookupReplacements = QHash<TLookupItem*, TLookupItem*>;
 struct _xmlNode;
 typedef struct _xmlNode xmlNode;
 
@@ -175,7 +178,9 @@ public:
     virtual void setValueAsLookupItem(const TDataField* field, TLookupItem* entry, int mode,
                                       TLookupItem* oldEntry);
     virtual bool HasLookupItem(const TDataField* field, TLookupItem* entry, bool inherit, bool deep);
-    virtual void ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry);
+    // Re-points the item's references through `field` from each key entry to its value, in one walk.
+    virtual void ReplaceLookupItems(const TDataField* field, const TLookupReplacements& replacements);
+    void ReplaceLookupItem(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry);
     virtual void CountLookupUse(const TDataField* field, bool deep, int& noneCount, bool inherit);
     virtual bool SameAs(TDataItem*) { return false; }
     virtual bool IsEqual(TDataItem* other);
@@ -517,6 +522,20 @@ public:
 
 protected:
     std::unique_ptr<TLookupItem> MakeEntry() override;
+};
+
+// Finds entries of one pick list by name as FindByName does, without a walk over the list: for the many
+// look-ups of an import or a merge. Entries the list gains afterwards are made known with Add.
+class TLookupNameIndex {
+public:
+    explicit TLookupNameIndex(const TLookupList& list);
+    TLookupItem* Find(const QString& name) const;
+    void Add(TLookupItem* entry);
+
+private:
+    // Folded names; the first entry of the list with a name is the one kept, as the scan finds it.
+    QHash<QString, TLookupItem*> FByDisplayName;
+    QHash<QString, TLookupItem*> FBySortText;
 };
 
 // The years 1950 to 2005 as built-in entries.
@@ -995,11 +1014,13 @@ public:
     virtual void MergeLookups(TRootItem& other);
     virtual void ImportItems(TRootItem& other);
     virtual void MoveItem(TRootItem& other, TDataItem* item, int position);
+    // Merges the other root's pick lists into this root's, then moves its items over; what stays with the
+    // other root refers to nothing that moved.
+    void MergeCollection(TRootItem& other);
     virtual QString FileExtension() const { return QStringLiteral("col"); }
-    // Re-points every reference through `field` from one entry to another, in everything the collection
-    // holds that can refer to it (pick-list merging).
-    virtual void ReplaceLookupReferences(const TDataField* field, TLookupItem* oldEntry,
-                                         TLookupItem* newEntry);
+    // Re-points every reference through `field` from each key entry to its value, in everything the
+    // collection holds that can refer to it, in one walk (pick-list merging).
+    virtual void ReplaceLookupReferences(const TDataField* field, const TLookupReplacements& replacements);
 
     TRootItem* GetRoot() const override { return const_cast<TRootItem*>(this); }
     QString GetDisplayText() override;

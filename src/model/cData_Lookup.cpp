@@ -678,23 +678,58 @@ void TLookupList::Reset()
 void TLookupList::MergeFrom(const TLookupListInfo& otherInfo, TRootItem& otherRoot)
 {
     TLookupList& other = *otherInfo.List;
-    int position = 0;
-    while (position < other.Count()) {
-        TLookupItem* otherEntry = other.Entry(position);
-        TLookupItem* found = FindByName(otherEntry->GetSortText());
-        if (!found) {
-            otherEntry->ID = -1;
-            otherEntry->Parent = this;
-            otherEntry->Container = this;
-            Add(otherEntry);
-            other.Delete(position);
+    TLookupNameIndex names(*this);
+    TLookupReplacements replacements;
+    QList<TDataItem*> staying;
+    for (TDataItem* item : other.FItems) {
+        auto* otherEntry = static_cast<TLookupItem*>(item);
+        if (TLookupItem* found = names.Find(otherEntry->GetSortText())) {
+            replacements.insert(otherEntry, found);
+            staying << otherEntry;
             continue;
         }
+        otherEntry->ID = -1;
+        otherEntry->Parent = this;
+        otherEntry->Container = this;
+        Add(otherEntry);
+        names.Add(otherEntry);
+    }
+    other.FItems = staying;
+    other.Changed();
+    // The entries found here stay with the other root, which is freed: its references move in one walk.
+    if (!replacements.isEmpty())
         for (int fieldID : otherInfo.FieldIDs)
             if (const TDataField* field = otherRoot.FieldByID(fieldID))
-                otherRoot.ReplaceLookupReferences(field, otherEntry, found);
-        ++position;
-    }
+                otherRoot.ReplaceLookupReferences(field, replacements);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TLookupNameIndex
+
+TLookupNameIndex::TLookupNameIndex(const TLookupList& list)
+{
+    FByDisplayName.reserve(list.Count());
+    FBySortText.reserve(list.Count());
+    for (TDataItem* item : list)
+        Add(static_cast<TLookupItem*>(item));
+}
+
+TLookupItem* TLookupNameIndex::Find(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QString folded = FoldAZ(name);
+    if (TLookupItem* entry = FByDisplayName.value(folded))
+        return entry;
+    return FBySortText.value(folded);
+}
+
+void TLookupNameIndex::Add(TLookupItem* entry)
+{
+    for (auto [index, name] :
+         {std::pair{&FByDisplayName, entry->DisplayName}, {&FBySortText, entry->GetSortText()}})
+        if (const QString folded = FoldAZ(name); !index->contains(folded))
+            index->insert(folded, entry);
 }
 
 // ---------------------------------------------------------------------------------------------------

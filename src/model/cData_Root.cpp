@@ -212,14 +212,16 @@ void TRootItem::LinkLoans()
     }
 }
 
-void TRootItem::ReplaceLookupReferences(const TDataField* field, TLookupItem* oldEntry, TLookupItem* newEntry)
+void TRootItem::ReplaceLookupReferences(const TDataField* field, const TLookupReplacements& replacements)
 {
     for (TDataItem* item : *Items)
-        item->ReplaceLookupItem(field, oldEntry, newEntry);
+        item->ReplaceLookupItems(field, replacements);
     if (field->ID == fiLoanedTo)
-        for (TDataItem* loan : *Loans)
-            if (static_cast<TLoanInfo*>(loan)->LoanedTo == oldEntry)
-                static_cast<TLoanInfo*>(loan)->LoanedTo = newEntry;
+        for (TDataItem* item : *Loans) {
+            auto* loan = static_cast<TLoanInfo*>(item);
+            if (const auto found = replacements.constFind(loan->LoanedTo); found != replacements.cend())
+                loan->LoanedTo = *found;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -293,12 +295,27 @@ void TRootItem::MergeLookups(TRootItem& other)
         MetaInfo->LookupLists.Row(i)->List->MergeFrom(*other.MetaInfo->LookupLists.Row(i), other);
 }
 
+void TRootItem::MergeCollection(TRootItem& other)
+{
+    MergeLookups(other);
+    ImportItems(other);
+}
+
 void TRootItem::ImportItems(TRootItem& other)
 {
+    // Only the items held before are compared: one list never holds the same item twice, and comparing
+    // with every item moved in would make a large import quadratic.
+    const int held = Items->Count();
+    auto heldBefore = [&](TDataItem* item) {
+        for (int i = 0; i < held; ++i)
+            if (Items->Items(i)->SameAs(item))
+                return true;
+        return false;
+    };
     int position = 0;
     while (position < other.Items->Count()) {
         TDataItem* item = other.Items->Items(position);
-        if (Items->FindSame(item))
+        if (held > 0 && heldBefore(item))
             ++position;
         else
             MoveItem(other, item, position);

@@ -70,6 +70,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallItemCommands();
     InstallListCommands();
     InstallFieldCommands();
+    InstallImportCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }

@@ -81,6 +81,9 @@ public:
     void acSortFieldsExecute();
     void acAssignIndexExecute();
     void acFieldNamesExecute();
+    // File > Import From: another collection or another cataloguer's file, through the import dialog;
+    // the books arrive merged, the collection is saved and the first imported book is selected.
+    void acImportExecute(int format);
 
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
@@ -169,6 +172,9 @@ protected:
         *acEditLookupItemFromList, *acManageLookupListFromList;
     QAction *acAddItemFromList, *acEditItemFromList, *acRemoveItemFromList, *acEditItemFromTree,
         *acRemoveItemFromTree;
+    QAction *acImportOtherCollection, *acImportCsv, *acImportGoodreads, *acImportLibraryThing,
+        *acImportTellico;
+    QMenu* miImport = nullptr;
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
@@ -182,6 +188,8 @@ private:
     void CreateActions();
     // The item commands: actions in the Edit menu and toolbar and in the context menus.
     void InstallItemCommands();
+    // The Import From submenu of the File menu.
+    void InstallImportCommands();
     // The item the edit commands act on: the current main item, or the book of a current section.
     TDataItem* CommandItem() const;
     // Ends an item command that changed the collection: save, rebuild, select `item`.

@@ -3,6 +3,7 @@
 
 #include "book/cBookData.h"
 #include "model/cXmlDocument.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -475,3 +476,90 @@ TEST_F(CliTest, BuildDemoFailsWhenTheSourceIsMissingOrTheOutputCannotBeWritten)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Imports
+
+namespace {
+
+QString ImportFixture(const char* name)
+{
+    return QStringLiteral(TOMEKEEP_FIXTURES_DIR "/import/") + QLatin1String(name);
+}
+
+class CliImportTest : public CliTest {
+protected:
+    void SetUp() override
+    {
+        // Covers go to the user's image folder: one inside the test's folder.
+        ASSERT_TRUE(QDir().mkpath(Path("images")));
+        TSettingsStore settings(TSettingsStore::DefaultPath());
+        settings.WriteString("Settings", "ImageBaseFolder", Path("images") + "/");
+        ASSERT_TRUE(settings.Save());
+    }
+};
+
+}  // namespace
+
+TEST_F(CliImportTest, EachFormatIntoANewCollection)
+{
+    const struct {
+        const char* Fixture;
+        int Books;
+        int Skipped;
+    } cases[] = {{"goodreads.csv", 4, 0}, {"librarything.tsv", 3, 0}, {"librarything.csv", 3, 0},
+                 {"tellico.tc", 2, 1},    {"tellico.xml", 2, 1},      {"semicolon-1252.csv", 3, 2}};
+    for (const auto& c : cases) {
+        const QString into = Path(QString::fromLatin1(c.Fixture) + ".tmk");
+        const TRun run = RunCli({"import", ImportFixture(c.Fixture), "--into", into});
+        ASSERT_EQ(run.ExitCode, 0) << c.Fixture << ": " << qPrintable(run.Err);
+        EXPECT_EQ(run.Out,
+                  QStringLiteral("%1 books imported, %2 rows skipped\n").arg(c.Books).arg(c.Skipped).toUtf8())
+            << c.Fixture;
+        EXPECT_EQ(InfoNumber(RunCli({"info", into}).Out, "Books"), c.Books) << c.Fixture;
+    }
+    EXPECT_TRUE(QFile::exists(Path("images/3f2a9c.png")));
+}
+
+TEST_F(CliImportTest, GoodreadsBooksShowSplitNamesSeriesRatingsAndReadDates)
+{
+    const QString into = Path("new.tmk");
+    ASSERT_EQ(RunCli({"import", ImportFixture("goodreads.csv"), "--into", into}).ExitCode, 0);
+    EXPECT_EQ(InfoNumber(RunCli({"info", into}).Out, "  Author"), 4);
+    const TRun xml = RunCli({"export-xml", into});
+    const TXmlDocument doc = ParseXmlSafely(xml.Out);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(XPath(doc.get(), "count(//book)"), "4");
+    // "Herbert, Frank" and "Frank Herbert" of the additional authors are one person, split.
+    EXPECT_EQ(XPath(doc.get(), "count(//credit/person[firstname='Frank' and lastname='Herbert'])"), "3");
+    const QByteArray text = xml.Out;
+    for (const char* part : {"<title>Dune</title>", "Dune Chronicles", "<issuenr>1</issuenr>",
+                             "<myrating>10</myrating>", "<readit>Yes</readit>", "2021"})
+        EXPECT_TRUE(text.contains(part)) << part;
+}
+
+TEST_F(CliImportTest, ASecondImportAddsNothingAndADryRunWritesNothing)
+{
+    const QString into = Path("books.tmk");
+    TRun run = RunCli({"import", ImportFixture("goodreads.csv"), "--into", into, "--dry-run"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "4 books imported, 0 rows skipped\n");
+    EXPECT_FALSE(QFile::exists(into));
+
+    ASSERT_EQ(RunCli({"import", ImportFixture("goodreads.csv"), "--into", into}).ExitCode, 0);
+    run = RunCli({"import", ImportFixture("goodreads.csv"), "--into", into});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "0 books imported, 4 rows skipped\n");
+    EXPECT_TRUE(run.Err.contains("row 2: the collection holds a book with ISBN 0441172717"))
+        << qPrintable(run.Err);
+    EXPECT_EQ(InfoNumber(RunCli({"info", into}).Out, "Books"), 4);
+    EXPECT_EQ(InfoNumber(RunCli({"info", into}).Out, "  Author"), 4);
+
+    const QByteArray before = ReadFile(into);
+    const QStringList wrong[] = {{"--map", "Title=Colour"}, {"--format", "excel"}, {"--map", "Nope=Title"}};
+    for (const QStringList& options : wrong) {
+        run = RunCli(QStringList{"import", ImportFixture("semicolon-1252.csv"), "--into", into} + options);
+        EXPECT_EQ(run.ExitCode, 64) << qPrintable(options.join(' '));
+    }
+    EXPECT_EQ(ReadFile(into), before);
+}
