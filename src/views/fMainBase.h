@@ -155,14 +155,18 @@ protected:
     QString XmlExportFile;
     std::unique_ptr<TdmGlobal> FGlobal;
 
-private:
-    void CreateActions();
-    // The item commands: actions in the Edit menu and toolbar and in the context menus.
-    void InstallItemCommands();
     // The item the edit commands act on: the current main item, or the book of a current section.
     TDataItem* CommandItem() const;
     // Ends an item command that changed the collection: save, rebuild, select `item`.
     void FinishItemCommand(bool changed, TDataItem* item);
+    // Enables the commands a product adds; called with the item commands' own.
+    virtual void UpdateProductActions() {}
+    int TopRow() const;
+
+private:
+    void CreateActions();
+    // The item commands: actions in the Edit menu and toolbar and in the context menus.
+    void InstallItemCommands();
     void UpdateItemActions();
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
@@ -197,7 +201,6 @@ private:
     // After the collection was opened, made new or came back: the views show it afresh.
     void CollectionReplaced();
     QString FileFilter() const;
-    int TopRow() const;
     QAbstractItemView* CurrentListView() const;
 
     std::unique_ptr<TCollectionDocument> FDocument;

@@ -1,0 +1,133 @@
+// The book window's online commands: adding a book by online query, updating the selected books from
+// the online sources, and what a barcode scan does.
+
+#include "app/cGatherixPrefs.h"
+#include "book/cBookData.h"
+#include "model/cData_FieldRefs.h"
+#include "online/cCueCat.h"
+#include "online/cOnlineQuery.h"
+#include "online/cScannerInput.h"
+#include "online/fOnlineQueryBook.h"
+#include "platform/KeyEventFilter.h"
+#include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
+#include "views/cFolderTree.h"
+#include "views/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
+
+void TfmMain::InstallOnlineCommands()
+{
+    acAddByOnlineQuery =
+        NewAction("acAddByOnlineQuery", "Add By Online Query", "Add By Online Query", "edit-find");
+    acAddByOnlineQuery->setShortcut(QKeySequence(Qt::Key_Insert));
+    acBatchUpdate = NewAction("acBatchUpdate", "Update Selection by Online Query...",
+                              "Update Selected Books by Online Query...", "view-refresh");
+    addActions({acAddByOnlineQuery, acBatchUpdate});
+    connect(acAddByOnlineQuery, &QAction::triggered, this, &TfmMain::acAddByOnlineQueryExecute);
+    connect(acBatchUpdate, &QAction::triggered, this, &TfmMain::acBatchUpdateExecute);
+
+    // Edit menu: Add By Online Query first; Update Selection after the item commands.
+    const QList<QAction*> entries = miEdit->actions();
+    miEdit->insertAction(entries.value(0), acAddByOnlineQuery);
+    const qsizetype remove = entries.indexOf(acRemoveItem);
+    QAction* afterRemove = entries.value(remove + 1);
+    miEdit->insertSeparator(afterRemove);
+    miEdit->insertAction(afterRemove, acBatchUpdate);
+    tbEdit->insertAction(tbEdit->actions().value(0), acAddByOnlineQuery);
+
+    FScanner = std::make_unique<TScannerInput>();
+    FScanner->LoadSettings(Prefs().Settings());
+    FScanner->Listening = [this] { return TakesScans(); };
+    FScanner->OnScan = [this](const TScan& scan) { ScannerScan(scan); };
+    FKeyFilter = new TKeyEventFilter([this](const TKeyPress& key) { return FScanner->Key(key); },
+                                     [this](qint64 now) { return FScanner->Idle(now); }, this);
+}
+
+void TfmMain::UpdateProductActions()
+{
+    if (!acAddByOnlineQuery)
+        return;
+    acAddByOnlineQuery->setEnabled(Folders().SelectionUnderRoot());
+    TDataRefList selected;
+    Folders().SelectedItems(selected);
+    acBatchUpdate->setEnabled(Folders().ListKind() == lkMainItems && !selected.IsEmpty());
+}
+
+void TfmMain::acAddByOnlineQueryExecute()
+{
+    TBookSearchCriteria criteria;
+    criteria.ISBN = ScannedIsbn;
+    TfmOnlineQueryBase::TRequest request;
+    request.Criteria = &criteria;
+    Folders().SnapshotState(TopRow());
+    TfmOnlineQueryBook::Execute(this, Root(), request);
+    FinishItemCommand(request.Changed, request.Item);
+}
+
+void TfmMain::acBatchUpdateExecute()
+{
+    TDataRefList selected;
+    Folders().SelectedItems(selected);
+    QList<TDataItem*> books;
+    for (TDataItem* item : selected)
+        books << item;
+    QString error;
+    // A list that cannot be written would leave the dialog with an old one: no batch then.
+    if (!SaveBatchList(BatchListPath(), BatchLinesOf(books), &error)) {
+        Messenger().ShowError(QStringLiteral("The ISBN list cannot be written: %1").arg(error));
+        return;
+    }
+    TBookSearchCriteria criteria;
+    TfmOnlineQueryBase::TRequest request;
+    request.Criteria = &criteria;
+    request.Multiple = true;
+    request.BatchBooks = books;
+    Folders().SnapshotState(TopRow());
+    TfmOnlineQueryBook::Execute(this, Root(), request);
+    FinishItemCommand(request.Changed, request.Item);
+}
+
+bool TfmMain::TakesScans() const
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (active == this)
+        return true;
+    const auto* query = qobject_cast<const TfmOnlineQueryBook*>(active);
+    return query && !query->Query().Searching();
+}
+
+void TfmMain::ScannerScan(const TScan& scan)
+{
+    const TScanResult result = scan.CueCat ? ReadCueCatScan(scan.Raw) : ReadBarcodeDigits(scan.Raw);
+    QWidget* active = QApplication::activeWindow();
+    if (auto* query = qobject_cast<TfmOnlineQueryBook*>(active)) {
+        query->TakeScan(result);
+        return;
+    }
+    // A scan meant for another window of the program is not acted on.
+    if (active != this)
+        return;
+    if (!result.Accepted()) {
+        Messenger().ShowInfo(result.Message());
+        return;
+    }
+    TBook* book = FindBookByIsbn(static_cast<TBookRoot&>(Root()), result.Isbn);
+    if (!book) {
+        ScannedIsbn = result.Isbn;
+        acAddByOnlineQueryExecute();
+        ScannedIsbn.clear();
+        return;
+    }
+    TFilterFieldRefList& filter = Folders().CurrentFilter();
+    if (filter.IsActive() && !TFilterPass(filter).Matches(book)) {
+        acEnableFilter->setChecked(false);
+        acEnableFilterExecute(false);
+    }
+    Folders().SnapshotState(TopRow());
+    Folders().RestoreState(book, true);
+    acEditItemExecute();
+}
