@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -24,6 +25,7 @@ namespace {
 
 // Covers beyond these are refused: a download must not fill the disk or the memory of a decoder.
 constexpr int DefaultMaxCoverKB = 5120;
+constexpr int MaxCoverSide = 10000;
 // A batch list larger than this is no list of ISBNs typed or scanned by a person.
 constexpr qint64 BatchListLimit = 4 * 1024 * 1024;
 
@@ -346,7 +348,7 @@ void TOnlineQuery::DownloadCover(TBook& book)
     if (!DownloadImage)
         return;
     Log(QStringLiteral("Downloading image..."));
-    QString target = CoverTarget(FContext.ImageBaseFolder, book.GetDisplayText(), book.GetID(), address);
+    QString target = CoverTarget(FContext.ImageBaseFolder, book.Main().Title, book.GetID(), address);
     if (target.isEmpty() || !FContext.Client) {
         Log(QStringLiteral("The image cannot be kept: no picture folder is set."));
         return;
@@ -354,16 +356,35 @@ void TOnlineQuery::DownloadCover(TBook& book)
     const int maxKB = FContext.Settings ? FContext.Settings->ReadInteger(
                           Section, QStringLiteral("Max Cover Size"), DefaultMaxCoverKB, 1, 1 << 20)
                                         : DefaultMaxCoverKB;
+    // Fetched beside the cover it may replace, which stays until the new one proves to be usable.
+    QString fetched = QFileInfo(target).absolutePath() + QStringLiteral("/.download-%1%2")
+                                                             .arg(book.GetID())
+                                                             .arg(target.mid(target.lastIndexOf(QLatin1Char('.'))));
     bool stored = false;
     try {
         const TSizeLimit limit(*FContext.Client, qint64(maxKB) * 1024);
-        stored = DownloadFile(*FContext.Client, address, target);
+        stored = DownloadFile(*FContext.Client, address, fetched);
     } catch (const std::exception& error) {
         Log(QStringLiteral("Error occurred: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
     if (!stored) {
         Log(QStringLiteral("The image could not be downloaded."));
+        return;
+    }
+    // A picture claiming an enormous size would take the memory of whoever shows it.
+    const QSize size = QImageReader(fetched).size();
+    if (!size.isValid() || size.width() > MaxCoverSide || size.height() > MaxCoverSide) {
+        QFile::remove(fetched);
+        Log(QStringLiteral("The image is too large: %1 x %2").arg(size.width()).arg(size.height()));
+        return;
+    }
+    // The content decides the extension.
+    target = target.left(target.lastIndexOf(QLatin1Char('.'))) + fetched.mid(fetched.lastIndexOf(QLatin1Char('.')));
+    QFile::remove(target);
+    if (!QFile::rename(fetched, target)) {
+        QFile::remove(fetched);
+        Log(QStringLiteral("The image cannot be written to %1.").arg(target));
         return;
     }
     book.FrontCover = target;

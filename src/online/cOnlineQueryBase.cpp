@@ -9,12 +9,10 @@
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <libxml/hash.h>
@@ -431,11 +429,6 @@ bool DownloadFile(THttpClient& client, const QString& address, QString& target)
     }
     // Small answers and anything that is no picture are error pages, not covers.
     if (data.size() <= 1024 || !IsPicture(data))
-        return false;
-    // A picture claiming an enormous size would take the memory of whoever shows it.
-    QBuffer buffer(&data);
-    const QSize size = QImageReader(&buffer).size();
-    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide)
         return false;
     if (data.startsWith("GIF") && ExtensionOf(target) != u".gif")
         target = WithExtension(target, QStringLiteral(".gif"));

@@ -171,10 +171,7 @@ public:
     void SaveSettings(TSettingsStore& store) const;
 };
 
-// Pictures wider or higher than this are not taken from the web.
-constexpr int MaxPictureSide = 10000;
-
 // Downloads a picture through `client` to `target`. False when the download fails, is 1024 bytes or smaller,
-// is no GIF, JPEG, PNG or BMP picture, or is larger than MaxPictureSide a side. A GIF or JFIF picture gets
-// the extension ".gif" or ".jpg", and `target` is changed to match.
+// or is no GIF, JPEG, PNG or BMP picture. A GIF or JFIF picture gets the extension ".gif" or ".jpg", and
+// `target` is changed to match.
 bool DownloadFile(THttpClient& client, const QString& address, QString& target);
