@@ -29,6 +29,8 @@ struct TOnlineContext {
     THttpClient* Client = nullptr;
     const TSettingsStore* Settings = nullptr;
     QString ImageBaseFolder;
+    // Where the parse scripts are; empty: the program folder's "Scripts/".
+    QString ScriptFolder;
 };
 
 // An error of a source, logged as "Error occurred: %s".

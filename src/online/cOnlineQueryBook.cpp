@@ -503,7 +503,10 @@ std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources(const TOnlin
     sources.push_back(std::make_unique<TAmazonFRBookInfoSource>());
     sources.push_back(std::make_unique<TAmazonDEBookInfoSource>());
     sources.push_back(std::make_unique<TBoeknetBookInfoSource>());
-    for (const auto& source : sources)
+    for (const auto& source : sources) {
         source->Context = context;
+        if (!context.ScriptFolder.isEmpty())
+            source->ScriptFolder = context.ScriptFolder;
+    }
     return sources;
 }

@@ -22,6 +22,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+std::function<TOnlineContext()> TfmOnlineQueryBook::OnlineContext = [] {
+    return TOnlineContext{&HttpClient(), &Prefs().Settings(), Prefs().ImageBaseFolder, QString()};
+};
+
 namespace {
 
 const QString TextFilter = QStringLiteral("Text Files (*.txt)");
@@ -45,9 +49,7 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
 {
     setObjectName(QStringLiteral("fmOnlineQueryBook"));
     setWindowTitle(QStringLiteral("Add Book by Online Query"));
-    FQuery = std::make_unique<TOnlineQuery>(
-        static_cast<TBookRoot&>(root), Prefs().Settings(),
-        TOnlineContext{&HttpClient(), &Prefs().Settings(), Prefs().ImageBaseFolder});
+    FQuery = std::make_unique<TOnlineQuery>(static_cast<TBookRoot&>(root), Prefs().Settings(), OnlineContext());
 
     auto* single = Named(new QWidget, "tsSingle");
     auto* fields = new QFormLayout(single);

@@ -3,6 +3,7 @@
 // batch run on the "Multiple" page, the cover download switch, and scans that land in the ISBN edit or
 // the list.
 
+#include "online/cOnlineQueryBase.h"
 #include "online/fOnlineQueryBase.h"
 
 class QLineEdit;
@@ -20,6 +21,8 @@ public:
     static std::unique_ptr<TfmOnlineQueryBase> CreateDialog(QWidget* owner, TRootItem& root);
     // Runs the book dialog; true when it closed with OK. `request.Item` comes back as the base says.
     static bool Execute(QWidget* owner, TRootItem& root, TRequest& request);
+    // What the sources work with: by default the program's client, settings and picture folder.
+    static std::function<TOnlineContext()> OnlineContext;
 
     void edISBNExit();
     void btLoadISBNClick();

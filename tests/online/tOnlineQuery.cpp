@@ -68,10 +68,8 @@ protected:
         auto query = std::make_unique<TOnlineQuery>(*Root, Prefs().Settings(), context);
         std::vector<std::unique_ptr<TInfosource>> sources;
         for (auto& source : CreateBookInfoSources(context))
-            if (names.isEmpty() || names.contains(source->Name)) {
-                source->ScriptFolder = ScriptsFolder();
+            if (names.isEmpty() || names.contains(source->Name))
                 sources.push_back(std::move(source));
-            }
         query->SetSources(std::move(sources));
         query->OnLog = [this](const QString& line) { Log << line; };
         return query;
