@@ -6,6 +6,7 @@
 #include "cli/DemoBuilder.h"
 #include "model/cCryptStream.h"
 #include "model/cXmlDocument.h"
+#include "online/cCueCat.h"
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
 
@@ -312,4 +313,27 @@ int RunLookup(const QStringList& arguments)
         return ecFailed;
     }
     return WriteDetails(*hits[size_t(request->Details) - 1]);
+}
+
+int RunBarcode(const QStringList& arguments)
+{
+    if (arguments.size() % 2 != 0) {
+        ReportError(QStringLiteral("barcode takes --cuecat RAW or --digits CODE, one or more times"));
+        return ecUsage;
+    }
+    QStringList lines;
+    for (qsizetype i = 0; i < arguments.size(); i += 2) {
+        const QString& kind = arguments[i];
+        if (kind != u"--cuecat" && kind != u"--digits") {
+            ReportError(QStringLiteral("unknown option \"%1\"").arg(kind));
+            return ecUsage;
+        }
+        const TScanResult scan =
+            kind == u"--cuecat" ? ReadCueCatScan(arguments[i + 1]) : ReadBarcodeDigits(arguments[i + 1]);
+        lines << (scan.Accepted() ? scan.Isbn
+                                  : scan.Message().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    }
+    for (const QString& line : lines)
+        std::printf("%s\n", line.toUtf8().constData());
+    return ecDone;
 }

@@ -357,9 +357,10 @@ void TOnlineQuery::DownloadCover(TBook& book)
                           Section, QStringLiteral("Max Cover Size"), DefaultMaxCoverKB, 1, 1 << 20)
                                         : DefaultMaxCoverKB;
     // Fetched beside the cover it may replace, which stays until the new one proves to be usable.
-    QString fetched = QFileInfo(target).absolutePath() + QStringLiteral("/.download-%1%2")
-                                                             .arg(book.GetID())
-                                                             .arg(target.mid(target.lastIndexOf(QLatin1Char('.'))));
+    QString fetched = QFileInfo(target).absolutePath()
+                      + QStringLiteral("/.download-%1%2")
+                            .arg(book.GetID())
+                            .arg(target.mid(target.lastIndexOf(QLatin1Char('.'))));
     bool stored = false;
     try {
         const TSizeLimit limit(*FContext.Client, qint64(maxKB) * 1024);
@@ -380,7 +381,8 @@ void TOnlineQuery::DownloadCover(TBook& book)
         return;
     }
     // The content decides the extension.
-    target = target.left(target.lastIndexOf(QLatin1Char('.'))) + fetched.mid(fetched.lastIndexOf(QLatin1Char('.')));
+    target = target.left(target.lastIndexOf(QLatin1Char('.')))
+             + fetched.mid(fetched.lastIndexOf(QLatin1Char('.')));
     QFile::remove(target);
     if (!QFile::rename(fetched, target)) {
         QFile::remove(fetched);

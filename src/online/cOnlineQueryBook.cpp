@@ -5,9 +5,6 @@
 #include "model/cIsbn.h"
 #include "platform/HttpClient.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QUrl>
 
 TSearchKind SearchKindOf(const TBookSearchCriteria& criteria)
@@ -361,18 +358,10 @@ QString TOpenLibraryBookInfoSource::GetViewURL(const QString& id)
 
 QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
 {
-    static QElapsedTimer lastRequest;
-    const int interval = Setting(QStringLiteral("MinInterval"), QStringLiteral("1000")).toInt();
-    if (lastRequest.isValid() && lastRequest.elapsed() < interval) {
-        QEventLoop loop;
-        QTimer::singleShot(int(interval - lastRequest.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    lastRequest.start();
     const QString agent =
         QStringLiteral("Tomekeep/%1 (%2)")
             .arg(VersionText(), Setting(QStringLiteral("Contact"), QStringLiteral("books@quorvane.com")));
-    return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
+    return Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -49,7 +49,8 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
 {
     setObjectName(QStringLiteral("fmOnlineQueryBook"));
     setWindowTitle(QStringLiteral("Add Book by Online Query"));
-    FQuery = std::make_unique<TOnlineQuery>(static_cast<TBookRoot&>(root), Prefs().Settings(), OnlineContext());
+    FQuery =
+        std::make_unique<TOnlineQuery>(static_cast<TBookRoot&>(root), Prefs().Settings(), OnlineContext());
 
     auto* single = Named(new QWidget, "tsSingle");
     auto* fields = new QFormLayout(single);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -373,6 +374,70 @@ TEST(OnlineQueryNames, BatchListFilesReportWhatCannotBeWritten)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(BatchListPath().endsWith("/batchlist.txt"));
     EXPECT_TRUE(BatchListPath().startsWith(qEnvironmentVariable("TOMEKEEP_TEST_TMPDIR")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RequestThrottle, EachRequestWaitsForTheIntervalFromThePreviousStart)
+{
+    TRequestThrottle throttle;
+    throttle.Interval = 1000;
+    struct {
+        qint64 Now;
+        bool Start;
+        qint64 Wait;
+    } steps[] = {{0, false, 0},    {0, true, 0},    {300, false, 700},  {999, false, 1},
+                 {1000, false, 0}, {1500, true, 0}, {1600, false, 900}, {5000, false, 0}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(throttle.WaitBefore(step.Now), step.Wait) << step.Now;
+        if (step.Start)
+            throttle.Started(step.Now);
+    }
+}
+
+TEST_F(OnlineQueryTest, BusyServersAreAskedOnceMoreAfterTheirWaitAndStopEndsTheWait)
+{
+    Server.On("/api/books?bibkeys=ISBN:0306406152", {429, "busy", false, "Retry-After: 1\r\n"});
+    Answer("0306406152", "Measuring");
+    SearchIsbn("0306406152");
+    EXPECT_EQ(Query->Results().size(), 1u);
+    ASSERT_EQ(Server.Arrivals.size(), 2);
+    EXPECT_GE(Server.Arrivals[1] - Server.Arrivals[0], 950);
+    EXPECT_TRUE(Log.contains("Open Library: The server is busy; asking again in 1 seconds."));
+
+    // Longer than any wait is worth: an error at once.
+    Server.On("/api/books?bibkeys=ISBN:080442957X", {503, "busy", false, "Retry-After: 120\r\n"});
+    SearchIsbn("080442957X");
+    EXPECT_TRUE(Query->Results().empty());
+    EXPECT_EQ(Server.Arrivals.size(), 3);
+
+    Server.On("/api/books?bibkeys=ISBN:0000000019", {429, "busy", false, "Retry-After: 30\r\n"});
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(200, [this] { Query->Stop(); });
+    SearchIsbn("0000000019");
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(Log.contains("Open Library: Error occurred: Stopped"));
+}
+
+TEST_F(OnlineQueryTest, SourcesDoNotWaitForEachOther)
+{
+    SetSourceSetting("Google Books", "BaseURL", Server.BaseURL());
+    SetSourceSetting("Open Library", "MinInterval", "1000");
+    Query = MakeQuery({"Open Library", "Google Books"});
+    Query->SetChecked(1, true);
+    Server.On("/search.json", {200, R"({"docs": []})"});
+    Server.On("/volumes", {200, R"({"items": []})"});
+    TBookSearchCriteria criteria;
+    criteria.Title = "Dune";
+    Query->Search(criteria);
+    Query->Search(criteria);
+    ASSERT_EQ(Server.Targets.size(), 4);
+    // Open Library's second request waited its second; Google's first did not wait for Open Library.
+    EXPECT_LT(Server.Arrivals[1] - Server.Arrivals[0], 500);
+    EXPECT_GE(Server.Arrivals[2] - Server.Arrivals[0], 950);
 }
 
 }  // namespace

@@ -100,8 +100,9 @@ TEST_F(OnlineQueryDialogTest, FirstDisplayAndTheUpdateMode)
     Run([](TfmOnlineQueryBook& form) {
         EXPECT_EQ(form.windowTitle(), "Add Book by Online Query");
         EXPECT_EQ(SourceRows(*form.clSource),
-                  QStringList({"Open Library [x]", "Google Books [x]", "Library of Congress (SRU) [x]", "Amazon US",
-                               "Amazon UK", "Library of Congress", "Amazon France", "Amazon Deutschland", "Boeknet"}));
+                  QStringList({"Open Library [x]", "Google Books [x]", "Library of Congress (SRU) [x]",
+                               "Amazon US", "Amazon UK", "Library of Congress", "Amazon France",
+                               "Amazon Deutschland", "Boeknet"}));
         EXPECT_EQ(form.btAdd->text(), "&Add...");
         EXPECT_FALSE(form.btAdd->isEnabled());
         EXPECT_TRUE(form.btSearch->isEnabled());
@@ -109,8 +110,8 @@ TEST_F(OnlineQueryDialogTest, FirstDisplayAndTheUpdateMode)
         EXPECT_TRUE(form.ckBatch->isVisible());
         EXPECT_TRUE(form.pcCriteria->isTabVisible(1));
         EXPECT_EQ(form.pcCriteria->currentIndex(), 0);
-        for (const char* name : {"pnRight", "clSource", "lvResults", "mmQueryLog", "pcCriteria", "mmISBN", "ckBatch",
-                                 "ckEditForm", "btSearch", "edISBN"})
+        for (const char* name : {"pnRight", "clSource", "lvResults", "mmQueryLog", "pcCriteria", "mmISBN",
+                                 "ckBatch", "ckEditForm", "btSearch", "edISBN"})
             EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
         // The user's order comes back next time.
         form.clSource->setCurrentRow(3);
@@ -126,8 +127,9 @@ TEST_F(OnlineQueryDialogTest, FirstDisplayAndTheUpdateMode)
         EXPECT_FALSE(form.ckBatch->isVisible());
         EXPECT_FALSE(form.ckEditForm->isVisible());
         EXPECT_FALSE(form.pcCriteria->isTabVisible(1));
-        EXPECT_EQ(SourceRows(*form.clSource).mid(0, 4),
-                  QStringList({"Open Library", "Google Books [x]", "Amazon US", "Library of Congress (SRU) [x]"}));
+        EXPECT_EQ(
+            SourceRows(*form.clSource).mid(0, 4),
+            QStringList({"Open Library", "Google Books [x]", "Amazon US", "Library of Congress (SRU) [x]"}));
     });
     EXPECT_EQ(Request.Item, book);
 }
@@ -194,8 +196,9 @@ TEST_F(OnlineQueryDialogTest, ScansLandInTheIsbnEditOrGetTheSorryMessage)
         EXPECT_EQ(form.edISBN->text(), "057114716X");
         EXPECT_TRUE(form.TakeScan(ReadBarcodeDigits("4006381333931")));
         EXPECT_EQ(form.edISBN->text(), "057114716X");
-        EXPECT_EQ(Messages.Infos, QStringList({"Sorry, 4006381333931 is not an ISBN barcode.\r\nPlease scan the code "
-                                               "that starts with 978."}));
+        EXPECT_EQ(Messages.Infos,
+                  QStringList({"Sorry, 4006381333931 is not an ISBN barcode.\r\nPlease scan the code "
+                               "that starts with 978."}));
     });
 }
 
