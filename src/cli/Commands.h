@@ -21,6 +21,6 @@ int RunBuildDemo(const QString& sourceName, const QString& outName);
 // lookup [--source NAME] (ISBN | --title T | --author A) [--details N]: lists the hits of the online
 // sources, or merges hit N into a new book and writes it as collection XML.
 int RunLookup(const QStringList& arguments);
-// barcode (--cuecat RAW | --digits CODE)...: what each scan is read as, one line each: the ISBN, or the
-// message that says why it is none.
+// barcode (PICTURE | --cuecat RAW | --digits CODE)...: what each scan, and each code of each picture, is
+// read as, one line each: the ISBN, or the message that says why it is none.
 int RunBarcode(const QStringList& arguments);

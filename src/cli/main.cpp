@@ -12,13 +12,13 @@ namespace {
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
-    "       | barcode (--cuecat RAW | --digits CODE)... | --help\n";
+    "       | barcode (PICTURE | --cuecat RAW | --digits CODE)... | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
 const char* const HelpText = R"(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
-       tomekeep-cli barcode (--cuecat RAW | --digits CODE)...
+       tomekeep-cli barcode (PICTURE | --cuecat RAW | --digits CODE)...
        tomekeep-cli --help
 
 Reads a Tomekeep book collection (*.tmk) without starting the program, and looks books up online.
@@ -35,6 +35,7 @@ Commands:
                          collection XML to standard output
   barcode ...            reads scans as the program does, one line each: the ISBN, or why the code is
                          none
+    PICTURE              every EAN in a picture file, as "PICTURE: EAN: ISBN or reason"
     --cuecat RAW         what a CueCat typed between its hot key and Enter
     --digits CODE        what a plain scanner typed: an EAN-13 (with an add-on) or an ISBN-10
 
@@ -60,7 +61,7 @@ int Dispatch(const QStringList& arguments)
         {"export-xml", 1, 2, [](const QStringList& a) { return RunExportXml(a[0], a.value(1)); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
-        {"barcode", 2, 200, [](const QStringList& a) { return RunBarcode(a); }},
+        {"barcode", 1, 200, [](const QStringList& a) { return RunBarcode(a); }},
     };
     if (arguments.isEmpty()) {
         ReportError(QStringLiteral("no command given"));

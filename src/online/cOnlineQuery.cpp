@@ -113,14 +113,16 @@ void TOnlineQuery::LoadSettings()
     QList<TInfosource*> created;
     for (int i = 0; i < int(FSources.size()); ++i) {
         TInfosource& source = *FSources[size_t(i)];
-        const bool stored = FSettings.ValueExists(source.SettingsSection(), QStringLiteral("Sequence"))
-                            || FSettings.ValueExists(source.SettingsSection(), QStringLiteral("Selected"));
+        const QString section = source.SettingsSection();
+        const bool placed = FSettings.ValueExists(section, QStringLiteral("Sequence"));
+        const bool chosen = FSettings.ValueExists(section, QStringLiteral("Selected"));
         source.LoadSettings(FSettings);
-        // Several sources no longer answer as they used to: a new user starts with the ones that do.
-        if (!stored) {
+        // A source never placed keeps its place of creation. Several sources no longer answer as they used
+        // to: one never chosen or dropped is checked only among the first.
+        if (!placed)
             source.Sequence = i;
+        if (!chosen)
             source.Selected = i < FirstChecked;
-        }
         created << &source;
     }
     FRows = DisplayOrder(created);

@@ -76,9 +76,6 @@ TfmOnlineQueryBase::TfmOnlineQueryBase(QWidget* owner, TRootItem& root)
       FRoot(root)
 {
     setWindowTitle(QStringLiteral("Add to Collection by Online Query"));
-    btSearch->setDefault(true);
-    btSearch->setAutoDefault(true);
-    btAdd->setAutoDefault(true);
 
     auto* right = new QVBoxLayout(pnRight);
     right->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +132,10 @@ TfmOnlineQueryBase::TfmOnlineQueryBase(QWidget* owner, TRootItem& root)
     body->addLayout(results, 1);
     body->addWidget(pnRight);
     resize(900, 520);
+    // Made the default once it belongs to the dialog; Add becomes it while it has the focus.
+    btSearch->setAutoDefault(true);
+    btSearch->setDefault(true);
+    btAdd->setAutoDefault(true);
 
     connect(btSearch, &QPushButton::clicked, this, &TfmOnlineQueryBase::btSearchClick);
     connect(btStopSearch, &QPushButton::clicked, this, &TfmOnlineQueryBase::btStopSearchClick);

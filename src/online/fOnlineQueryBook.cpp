@@ -77,6 +77,9 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
     FCriteriaLayout->insertWidget(0, pcCriteria);
     FCriteriaLayout->addWidget(ckDownloadImage);
     mmISBN->setTabChangesFocus(true);
+    // Enter in the criteria searches.
+    for (QPushButton* button : {btLoadISBN, btSaveISBN})
+        button->setAutoDefault(false);
 
     connect(edISBN, &QLineEdit::editingFinished, this, &TfmOnlineQueryBook::edISBNExit);
     connect(btLoadISBN, &QPushButton::clicked, this, &TfmOnlineQueryBook::btLoadISBNClick);

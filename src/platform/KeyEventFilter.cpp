@@ -50,29 +50,36 @@ bool TKeyEventFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || FReplaying || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // The same press passed on to a parent control: it was let through already.
-    if (key->timestamp() != 0 && key->timestamp() == FLastStamp && key->key() == FLastKey)
+    if (event == FLastEvent && key->timestamp() == FLastStamp && key->key() == FLastKey)
         return false;
+    FLastEvent = event;
     FLastStamp = key->timestamp();
     FLastKey = key->key();
-    const TKeyVerdict verdict = FOnKey(PressOf(*key, Clock()));
-    Apply(verdict);
+    const TKeyPress press = PressOf(*key, Clock());
+    const TKeyVerdict verdict = FOnKey(press);
+    if (verdict.Swallow)
+        FTargets.insert(press.Time, watched);
+    Apply(verdict, watched, press.Time);
     return verdict.Swallow;
 }
 
-void TKeyEventFilter::Apply(const TKeyVerdict& verdict)
+void TKeyEventFilter::Apply(const TKeyVerdict& verdict, QObject* current, qint64 currentTime)
 {
-    for (const TKeyPress& key : verdict.Replay)
-        Deliver(key);
+    for (const TKeyPress& key : verdict.Replay) {
+        QObject* target = key.Time == currentTime ? current : FTargets.value(key.Time).data();
+        Deliver(key, target ? target : QGuiApplication::focusObject());
+    }
+    // Presses are kept only while a scan may still claim them.
+    if (verdict.WakeIn < 0)
+        FTargets.clear();
     if (verdict.WakeIn >= 0)
         FTimer->start(verdict.WakeIn);
     else
         FTimer->stop();
 }
 
-void TKeyEventFilter::Deliver(const TKeyPress& key)
+void TKeyEventFilter::Deliver(const TKeyPress& key, QObject* target)
 {
-    QObject* target = QGuiApplication::focusObject();
     if (!target)
         return;
     FReplaying = true;

@@ -3,8 +3,10 @@
 // decides for each press whether it is kept from the controls, and may hand back presses it held
 // earlier, which are then delivered to the focused control as if typed now.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -46,14 +48,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Apply(const TKeyVerdict& verdict);
-    void Deliver(const TKeyPress& key);
+    void Apply(const TKeyVerdict& verdict, QObject* current = nullptr, qint64 currentTime = -1);
+    void Deliver(const TKeyPress& key, QObject* target);
 
     TKeyHandler FOnKey;
     TIdleHandler FOnIdle;
     QTimer* FTimer;
     bool FReplaying = false;
-    // A key event travels up from the focused control to its parents, through this filter each time.
+    // A press travels from the control it is meant for up to its parents, through this filter each time:
+    // only its first stop counts.
+    const QEvent* FLastEvent = nullptr;
     quint64 FLastStamp = 0;
     int FLastKey = 0;
+    // Where each press kept from the controls was going, by its time: a press given back goes there.
+    QHash<qint64, QPointer<QObject>> FTargets;
 };

@@ -32,12 +32,12 @@ void TfmMain::InstallOnlineCommands()
 
     // Edit menu: Add By Online Query first; Update Selection after the item commands.
     const QList<QAction*> entries = miEdit->actions();
-    miEdit->insertAction(entries.value(0), acAddByOnlineQuery);
+    miEdit->insertAction(acAddItem, acAddByOnlineQuery);
     const qsizetype remove = entries.indexOf(acRemoveItem);
     QAction* afterRemove = entries.value(remove + 1);
     miEdit->insertSeparator(afterRemove);
     miEdit->insertAction(afterRemove, acBatchUpdate);
-    tbEdit->insertAction(tbEdit->actions().value(0), acAddByOnlineQuery);
+    tbEdit->insertAction(acAddItem, acAddByOnlineQuery);
 
     FScanner = std::make_unique<TScannerInput>();
     FScanner->LoadSettings(Prefs().Settings());
@@ -91,9 +91,20 @@ void TfmMain::acBatchUpdateExecute()
     FinishItemCommand(request.Changed, request.Item);
 }
 
+namespace {
+
+// The window a scan is meant for: an open modal dialog, else the active window.
+QWidget* ScanTarget()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : QApplication::activeWindow();
+}
+
+}  // namespace
+
 bool TfmMain::TakesScans() const
 {
-    const QWidget* active = QApplication::activeWindow();
+    const QWidget* active = ScanTarget();
     if (active == this)
         return true;
     const auto* query = qobject_cast<const TfmOnlineQueryBook*>(active);
@@ -103,7 +114,7 @@ bool TfmMain::TakesScans() const
 void TfmMain::ScannerScan(const TScan& scan)
 {
     const TScanResult result = scan.CueCat ? ReadCueCatScan(scan.Raw) : ReadBarcodeDigits(scan.Raw);
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = ScanTarget();
     if (auto* query = qobject_cast<TfmOnlineQueryBook*>(active)) {
         query->TakeScan(result);
         return;

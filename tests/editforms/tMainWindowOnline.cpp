@@ -153,11 +153,13 @@ TEST_F(WindowOnlineTest, ScansOpenTheBookTheFilterHidOrAddItOnline)
     EXPECT_EQ(opened, "978-0-306-40615-7");
     EXPECT_FALSE(Window->Folders().CurrentFilter().IsActive());
 
+    QApplication::setActiveWindow(Window.get());
     Window->ScannerScan({"9780804429573", false});
     EXPECT_EQ(opened, "query 080442957X");
     EXPECT_TRUE(Window->ScannedIsbn.isEmpty());
 
     opened.clear();
+    QApplication::setActiveWindow(Window.get());
     Window->ScannerScan({"4006381333931", false});
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(Messages.Infos.size(), 1);

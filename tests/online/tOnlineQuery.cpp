@@ -120,7 +120,16 @@ QStringList Names(const QList<TInfosource*>& rows)
 
 TEST_F(OnlineQueryTest, FirstDisplayListsTheAnsweringSourcesFirstAndKeepsTheUsersOrder)
 {
+    // A choice stored without a place changes the choice only.
+    Prefs().Settings().WriteBool("OnlineQuery\\Google Books", "Selected", false);
+    Prefs().Settings().WriteBool("OnlineQuery\\Boeknet", "Selected", true);
     Query = MakeQuery();
+    EXPECT_EQ(Names(Query->Rows()),
+              QStringList({"Open Library [x]", "Google Books", "Library of Congress (SRU) [x]", "Amazon US",
+                           "Amazon UK", "Library of Congress", "Amazon France", "Amazon Deutschland",
+                           "Boeknet [x]"}));
+    Query->SetChecked(1, true);
+    Query->SetChecked(8, false);
     EXPECT_EQ(
         Names(Query->Rows()),
         QStringList({"Open Library [x]", "Google Books [x]", "Library of Congress (SRU) [x]", "Amazon US",

@@ -19,8 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -143,12 +145,19 @@ TEST_F(OnlineQueryDialogTest, ASingleHitIsChosenAndAddedAndAddAnotherKeepsTheDia
     const bool accepted = Run([this](TfmOnlineQueryBook& form) {
         EXPECT_EQ(form.edISBN->text(), "0306406152");
         form.ckBatch->setChecked(true);
-        form.btSearch->click();
+        // Enter in a criteria field searches.
+        QTest::keyClick(form.edTitle, Qt::Key_Return);
         ASSERT_EQ(form.lvResults->topLevelItemCount(), 1);
         EXPECT_EQ(form.lvResults->topLevelItem(0)->text(0), "Open Library");
         EXPECT_EQ(form.lvResults->topLevelItem(0)->checkState(0), Qt::Checked);
         EXPECT_TRUE(form.btAdd->isEnabled());
         EXPECT_EQ(form.mmQueryLog->toPlainText(), "Open Library: Searching...\nOpen Library: 1 match found.");
+        QList<QUrl> opened;
+        const auto open = TfmOnlineQueryBase::OpenUrl;
+        TfmOnlineQueryBase::OpenUrl = [&](const QUrl& url) { opened << url; };
+        form.btView->click();
+        TfmOnlineQueryBase::OpenUrl = open;
+        EXPECT_EQ(opened, QList<QUrl>({QUrl(Server.BaseURL() + "/isbn/0306406152")}));
         form.btAdd->click();
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(Titles(), QStringList({"Measuring"}));
