@@ -72,3 +72,22 @@ TPictureCodes ReadPictureDataCodes(const QByteArray& data)
     QImageReader reader(&buffer);
     return Decode(reader);
 }
+
+QStringList PictureIsbns(const TPictureCodes& codes)
+{
+    QStringList isbns;
+    for (const TScanResult& code : codes.Codes)
+        if (code.Accepted() && !isbns.contains(code.Isbn))
+            isbns << code.Isbn;
+    return isbns;
+}
+
+QString PictureProblem(const TPictureCodes& codes)
+{
+    if (!codes.Error.isEmpty())
+        return codes.Error;
+    if (!PictureIsbns(codes).isEmpty())
+        return {};
+    return codes.Codes.isEmpty() ? QStringLiteral("No barcode was found in the picture.")
+                                 : codes.Codes.first().Message();
+}

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QByteArray;
 class QImage;
@@ -27,3 +28,9 @@ TPictureCodes ReadPictureCodes(const QImage& picture);
 // A picture file's or picture data's codes.
 TPictureCodes ReadPictureFileCodes(const QString& path);
 TPictureCodes ReadPictureDataCodes(const QByteArray& data);
+
+// The ISBNs of a picture's codes, in order, each once.
+QStringList PictureIsbns(const TPictureCodes& codes);
+// What to tell the user about a picture that gave no ISBN: why it could not be read, why its first code
+// is none, or that it shows no barcode; empty when it gave one.
+QString PictureProblem(const TPictureCodes& codes);

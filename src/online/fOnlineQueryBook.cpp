@@ -5,6 +5,7 @@
 #include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "edit/fBook.h"
+#include "online/cBarcodePicture.h"
 #include "online/cCueCat.h"
 #include "online/cOnlineQuery.h"
 #include "platform/Messenger.h"
@@ -45,6 +46,7 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
       edAuthor(Named(new QLineEdit, "edAuthor")), mmISBN(Named(new QPlainTextEdit, "mmISBN")),
       btLoadISBN(Named(new QPushButton(QStringLiteral("Load...")), "btLoadISBN")),
       btSaveISBN(Named(new QPushButton(QStringLiteral("Save...")), "btSaveISBN")),
+      btFromPicture(Named(new QPushButton(QStringLiteral("From &Picture...")), "btFromPicture")),
       ckDownloadImage(Named(new QCheckBox(QStringLiteral("Download &Image if available")), "ckDownloadImage"))
 {
     setObjectName(QStringLiteral("fmOnlineQueryBook"));
@@ -75,15 +77,20 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
     pcCriteria->addTab(single, QStringLiteral("Single"));
     pcCriteria->addTab(multiple, QStringLiteral("Multiple"));
     FCriteriaLayout->insertWidget(0, pcCriteria);
+    auto* picture = new QHBoxLayout;
+    picture->addWidget(btFromPicture);
+    picture->addStretch();
+    FCriteriaLayout->insertLayout(1, picture);
     FCriteriaLayout->addWidget(ckDownloadImage);
     mmISBN->setTabChangesFocus(true);
     // Enter in the criteria searches.
-    for (QPushButton* button : {btLoadISBN, btSaveISBN})
+    for (QPushButton* button : {btLoadISBN, btSaveISBN, btFromPicture})
         button->setAutoDefault(false);
 
     connect(edISBN, &QLineEdit::editingFinished, this, &TfmOnlineQueryBook::edISBNExit);
     connect(btLoadISBN, &QPushButton::clicked, this, &TfmOnlineQueryBook::btLoadISBNClick);
     connect(btSaveISBN, &QPushButton::clicked, this, &TfmOnlineQueryBook::btSaveISBNClick);
+    connect(btFromPicture, &QPushButton::clicked, this, &TfmOnlineQueryBook::btFromPictureClick);
     connect(pcCriteria, &QTabWidget::currentChanged, this, &TfmOnlineQueryBook::pcCriteriaChange);
     connect(ckDownloadImage, &QCheckBox::toggled, this, [this](bool on) { FQuery->DownloadImage = on; });
     FQuery->OnProgress = [this](int done, int total) {
@@ -242,4 +249,24 @@ bool TfmOnlineQueryBook::TakeScan(const TScanResult& scan)
     else
         edISBN->setText(scan.Isbn);
     return true;
+}
+
+void TfmOnlineQueryBook::btFromPictureClick()
+{
+    const QString file =
+        FileDialogs().OpenFile(QStringLiteral("Read Barcodes From Picture"),
+                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    if (file.isEmpty())
+        return;
+    const TPictureCodes codes = ReadPictureFileCodes(file);
+    const QStringList isbns = PictureIsbns(codes);
+    if (isbns.isEmpty()) {
+        Messenger().ShowInfo(PictureProblem(codes));
+        return;
+    }
+    if (isbns.size() > 1 && FQuery->Mode == TOnlineQuery::qmAdd)
+        pcCriteria->setCurrentIndex(1);
+    for (const QString& isbn : isbns)
+        TakeScan({isbn, isbn});
 }

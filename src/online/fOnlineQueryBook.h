@@ -28,6 +28,8 @@ public:
     void btLoadISBNClick();
     void btSaveISBNClick();
     void pcCriteriaChange();
+    // Reads the barcodes of a picture file: one ISBN goes where a scan goes, several onto the ISBN list.
+    void btFromPictureClick();
     // A scan for this dialog: into the ISBN list on the "Multiple" page, else into the ISBN edit. Whether
     // the dialog took it (not while a search runs).
     bool TakeScan(const TScanResult& scan);
@@ -35,7 +37,7 @@ public:
     QTabWidget* pcCriteria;
     QLineEdit *edISBN, *edTitle, *edAuthor;
     QPlainTextEdit* mmISBN;
-    QPushButton *btLoadISBN, *btSaveISBN;
+    QPushButton *btLoadISBN, *btSaveISBN, *btFromPicture;
     QCheckBox* ckDownloadImage;
 
 protected:

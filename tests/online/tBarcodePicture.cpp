@@ -78,9 +78,17 @@ TEST(BarcodePicture, EveryEanOfAPictureIsReadAsAnIsbn)
         EXPECT_EQ(Read(ReadPictureCodes(c.Picture)), c.Read) << c.Name;
 
     // Two books on one photo, stored as JPEG.
-    QStringList two = Read(ReadPictureDataCodes(Jpeg(Beside(book, Ean("9780804429573")))));
+    const TPictureCodes photo = ReadPictureDataCodes(Jpeg(Beside(book, Ean("9780804429573"))));
+    QStringList two = Read(photo);
     two.sort();
     EXPECT_EQ(two, QStringList({"9780306406157=0306406152", "9780804429573=080442957X"}));
+    QStringList isbns = PictureIsbns(photo);
+    isbns.sort();
+    EXPECT_EQ(isbns, QStringList({"0306406152", "080442957X"}));
+    EXPECT_EQ(PictureProblem(photo), "");
+    EXPECT_EQ(PictureProblem(ReadPictureCodes(cases[3].Picture)),
+              "Sorry, 4006381333931 is not an ISBN barcode.\r\nPlease scan the code that starts with 978.");
+    EXPECT_EQ(PictureProblem(ReadPictureCodes(cases[4].Picture)), "No barcode was found in the picture.");
 }
 
 TEST(BarcodePicture, WhatCannotBeAPictureIsRefusedWithAReason)

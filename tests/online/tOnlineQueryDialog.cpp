@@ -2,6 +2,7 @@
 // search with one hit taken with Add, Add Another, the ISBN edit, a batch on the Multiple page, scans,
 // and closing while a search waits for its answer.
 
+#include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "online/OnlineTestSupport.h"
@@ -13,20 +14,40 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// EAN-13 barcodes side by side, as the barcode library draws them.
+QImage TestPicture(const QStringList& codes)
+{
+    QImage picture(340 * int(codes.size()), 140, QImage::Format_Grayscale8);
+    picture.fill(255);
+    for (int i = 0; i < codes.size(); ++i) {
+        const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13)
+                                          .setMargin(10)
+                                          .encode(codes[i].toStdString(), 300, 120);
+        for (int y = 0; y < bits.height(); ++y)
+            for (int x = 0; x < bits.width(); ++x)
+                picture.scanLine(y)[340 * i + x] = bits.get(x, y) ? 0 : 255;
+    }
+    return picture;
+}
 
 class OnlineQueryDialogTest : public ::testing::Test {
 protected:
@@ -209,6 +230,25 @@ TEST_F(OnlineQueryDialogTest, ScansLandInTheIsbnEditOrGetTheSorryMessage)
                   QStringList({"Sorry, 4006381333931 is not an ISBN barcode.\r\nPlease scan the code "
                                "that starts with 978."}));
     });
+}
+
+TEST_F(OnlineQueryDialogTest, ThePicturesOfSeveralBooksFillTheIsbnList)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("books.png");
+    ASSERT_TRUE(TestPicture({"9780306406157", "9780804429573"}).save(file));
+    TQueuedFileDialogs dialogs;
+    dialogs.Answers << file;
+    SetFileDialogs(&dialogs);
+    Run([](TfmOnlineQueryBook& form) {
+        form.btFromPicture->click();
+        EXPECT_EQ(form.pcCriteria->currentIndex(), 1);
+        QStringList lines = form.mmISBN->toPlainText().split('\n');
+        lines.sort();
+        EXPECT_EQ(lines, QStringList({"0306406152", "080442957X"}));
+    });
+    SetFileDialogs(nullptr);
+    EXPECT_EQ(dialogs.Titles, QStringList({"Read Barcodes From Picture"}));
 }
 
 TEST_F(OnlineQueryDialogTest, ClosingDuringASearchStopsItAndThenCloses)
