@@ -66,10 +66,17 @@ TARGETS = {
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
+    "ScanMode/Row/100000": ("time", 20, "<= 20 ms"),
+    "BarcodePicture/Photo12MP": ("time", 1000, "<= 1000 ms"),
 }
 
 # What some of the benchmarks measure, printed under the table.
 NOTES = [
+    "- `Online/Batch`: 100 ISBNs, half of them books of the collection, each searched and imported through the",
+    "  loopback server and Open Library's parse scripts (Perl); `ms_per_isbn` includes the transfers and the",
+    "  scripts, `requests_per_isbn` counts the transfers.",
+    "- `ScanMode/Row`: one scan checked against the collection and the queue and saved with the queue.",
+    "- `BarcodePicture/Photo12MP`: the barcodes of a 4000 x 3000 photo with one book's EAN in it.",
     "- `MainWindow/Open`: the main window created on the collection file, shown offscreen and ready for input",
     "  (tree built, first list filled).",
     "- `MainWindow/KeepViewRefresh`: snapshot, rebuild, restore and list fill with the grouping Author and one",

@@ -400,32 +400,21 @@ void TOnlineQuery::DownloadCover(TBook& book)
 // ---------------------------------------------------------------------------------------------------
 // Batch
 
-namespace {
+void TIsbnIndex::Add(TDataItem* item)
+{
+    const auto* book = dynamic_cast<const TBook*>(item);
+    if (!book || book->ISBN.isEmpty())
+        return;
+    const QString key = Key(book->ISBN);
+    if (!FBooks.contains(key))
+        FBooks.insert(key, item);
+}
 
-// The books of the collection by their ISBN in one form, made once per run.
-class TIsbnIndex {
-public:
-    void Add(TDataItem* item)
-    {
-        const auto* book = dynamic_cast<const TBook*>(item);
-        if (!book || book->ISBN.isEmpty())
-            return;
-        const QString key = Key(book->ISBN);
-        if (!Books.contains(key))
-            Books.insert(key, item);
-    }
-    TDataItem* Find(const QString& isbn) const { return Books.value(Key(isbn)); }
-
-private:
-    static QString Key(const QString& isbn)
-    {
-        const QString as13 = IsbnAs13(isbn);
-        return as13.isEmpty() ? NormalizeIsbn(isbn) : as13;
-    }
-    QHash<QString, TDataItem*> Books;
-};
-
-}  // namespace
+QString TIsbnIndex::Key(const QString& isbn)
+{
+    const QString as13 = IsbnAs13(isbn);
+    return as13.isEmpty() ? NormalizeIsbn(isbn) : as13;
+}
 
 TBatchSummary TOnlineQuery::RunBatch(QStringList& lines, const QList<TDataItem*>& preferred)
 {

@@ -18,6 +18,18 @@ class TBookRoot;
 class TDataItem;
 class TSettingsStore;
 
+// The books of a collection by their ISBN in one form (an ISBN-10 and its 978 form are one), made once
+// for many look-ups; the first book with an ISBN keeps it.
+class TIsbnIndex {
+public:
+    void Add(TDataItem* item);
+    TDataItem* Find(const QString& isbn) const { return FBooks.value(Key(isbn)); }
+
+private:
+    static QString Key(const QString& isbn);
+    QHash<QString, TDataItem*> FBooks;
+};
+
 // What a batch run did, for the log line "%d added, %d updated, %d not found".
 struct TBatchSummary {
     int Added = 0;

@@ -21,6 +21,8 @@ public:
     // Adding and updating books from the online sources; a scan.
     void acAddByOnlineQueryExecute();
     void acBatchUpdateExecute();
+    // Scans queued without the network, looked up afterwards when the user asks.
+    void acScanModeExecute();
     void ScannerScan(const TScan& scan);
 
     // The ISBN of the last scan, which "Add By Online Query" searches for; empty otherwise.
@@ -34,9 +36,12 @@ protected:
 
     QAction* acAddByOnlineQuery = nullptr;
     QAction* acBatchUpdate = nullptr;
+    QAction* acScanMode = nullptr;
 
 private:
     void InstallOnlineCommands();
+    // Opens the query dialog on its ISBN list; `books` are found first for their ISBNs.
+    void RunBatchDialog(const QList<TDataItem*>& books);
     // Whether a scan goes to this window or an online query dialog now.
     bool TakesScans() const;
 

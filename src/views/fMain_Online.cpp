@@ -8,6 +8,7 @@
 #include "online/cOnlineQuery.h"
 #include "online/cScannerInput.h"
 #include "online/fOnlineQueryBook.h"
+#include "online/fScanMode.h"
 #include "platform/KeyEventFilter.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
@@ -26,7 +27,9 @@ void TfmMain::InstallOnlineCommands()
     acAddByOnlineQuery->setShortcut(QKeySequence(Qt::Key_Insert));
     acBatchUpdate = NewAction("acBatchUpdate", "Update Selection by Online Query...",
                               "Update Selected Books by Online Query...", "view-refresh");
-    addActions({acAddByOnlineQuery, acBatchUpdate});
+    acScanMode = NewAction("acScanMode", "Scan &Mode...", "Scan books one after another", "scanner");
+    addActions({acAddByOnlineQuery, acBatchUpdate, acScanMode});
+    connect(acScanMode, &QAction::triggered, this, &TfmMain::acScanModeExecute);
     connect(acAddByOnlineQuery, &QAction::triggered, this, &TfmMain::acAddByOnlineQueryExecute);
     connect(acBatchUpdate, &QAction::triggered, this, &TfmMain::acBatchUpdateExecute);
 
@@ -37,6 +40,7 @@ void TfmMain::InstallOnlineCommands()
     QAction* afterRemove = entries.value(remove + 1);
     miEdit->insertSeparator(afterRemove);
     miEdit->insertAction(afterRemove, acBatchUpdate);
+    miEdit->insertAction(afterRemove, acScanMode);
     tbEdit->insertAction(acAddItem, acAddByOnlineQuery);
 
     FScanner = std::make_unique<TScannerInput>();
@@ -81,6 +85,11 @@ void TfmMain::acBatchUpdateExecute()
         Messenger().ShowError(QStringLiteral("The ISBN list cannot be written: %1").arg(error));
         return;
     }
+    RunBatchDialog(books);
+}
+
+void TfmMain::RunBatchDialog(const QList<TDataItem*>& books)
+{
     TBookSearchCriteria criteria;
     TfmOnlineQueryBase::TRequest request;
     request.Criteria = &criteria;
@@ -89,6 +98,12 @@ void TfmMain::acBatchUpdateExecute()
     Folders().SnapshotState(TopRow());
     TfmOnlineQueryBook::Execute(this, Root(), request);
     FinishItemCommand(request.Changed, request.Item);
+}
+
+void TfmMain::acScanModeExecute()
+{
+    if (TfmScanMode::Execute(this, static_cast<TBookRoot&>(Root())))
+        RunBatchDialog({});
 }
 
 namespace {
@@ -107,6 +122,8 @@ bool TfmMain::TakesScans() const
     const QWidget* active = ScanTarget();
     if (active == this)
         return true;
+    if (qobject_cast<const TfmScanMode*>(active))
+        return true;
     const auto* query = qobject_cast<const TfmOnlineQueryBook*>(active);
     return query && !query->Query().Searching();
 }
@@ -117,6 +134,10 @@ void TfmMain::ScannerScan(const TScan& scan)
     QWidget* active = ScanTarget();
     if (auto* query = qobject_cast<TfmOnlineQueryBook*>(active)) {
         query->TakeScan(result);
+        return;
+    }
+    if (auto* scanMode = qobject_cast<TfmScanMode*>(active)) {
+        scanMode->TakeScan(result);
         return;
     }
     // A scan meant for another window of the program is not acted on.

@@ -12,6 +12,7 @@
 #include "online/cOnlineQuery.h"
 #include "online/cScannerInput.h"
 #include "online/fOnlineQueryBook.h"
+#include "online/fScanMode.h"
 #include "platform/Messenger.h"
 #include "views/cFolderTree.h"
 #include "views/fMain.h"
@@ -197,6 +198,26 @@ TEST_F(WindowOnlineTest, TheBookDialogsOnlineQueryFillsEmptyFieldsAndKeepsTheSec
     EXPECT_EQ(book->Main().Title, "Measuring");
     ASSERT_EQ(book->Sections->Count(), 2);
     EXPECT_EQ(static_cast<TSection*>(book->Sections->Items(1))->Title, "Part Two");
+}
+
+TEST_F(WindowOnlineTest, ScanModeQueuesScansAndLooksThemUpTogether)
+{
+    QFile::remove(BatchListPath());
+    QStringList looked;
+    SetModalHook([&](QDialog& dialog) {
+        if (auto* scanMode = dynamic_cast<TfmScanMode*>(&dialog)) {
+            Window->ScannerScan({"9780306406157", false});
+            Window->ScannerScan({"9780804429573", false});
+            ASSERT_EQ(scanMode->lvScans->topLevelItemCount(), 2);
+            EXPECT_EQ(scanMode->lvScans->topLevelItem(0)->text(2), "New");
+            EXPECT_TRUE(scanMode->lvScans->topLevelItem(1)->text(2).startsWith("In collection: "));
+            scanMode->btLookUp->click();
+        } else if (auto* query = dynamic_cast<TfmOnlineQueryBook*>(&dialog)) {
+            looked << query->mmISBN->toPlainText();
+        }
+    });
+    Action("acScanMode")->trigger();
+    EXPECT_EQ(looked, QStringList({"080442957X"}));
 }
 
 // Keys typed into the window: a plain scanner's burst is taken, typing reaches the focused control.
