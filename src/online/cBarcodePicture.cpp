@@ -40,6 +40,8 @@ TPictureCodes ReadPictureCodes(const QImage& picture)
                      | ZXing::BarcodeFormat::UPCE);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
+    // Downscaling large pictures trips an assertion in the library's merging of duplicate finds.
+    hints.setTryDownscale(false);
     // The price add-on beside a book's EAN is no part of its ISBN.
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
@@ -47,7 +49,7 @@ TPictureCodes ReadPictureCodes(const QImage& picture)
     TPictureCodes result;
     for (const ZXing::Result& code : ZXing::ReadBarcodes(view, hints))
         if (code.isValid())
-            result.Codes << ReadBarcodeDigits(QString::fromStdWString(code.text()));
+            result.Codes << ReadBarcodeDigits(QString::fromStdString(code.text()));
     return result;
 }
 

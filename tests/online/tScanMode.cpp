@@ -42,7 +42,8 @@ TEST(ScanQueue, EachScanSaysAtOnceWhatTheBookIs)
         EXPECT_EQ(LoadBatchList(path), queue.Lines());
     }
     EXPECT_EQ(queue.Lines(), QStringList({"0140286780", "080442957X", "057114716X"}));
-    EXPECT_EQ(queue.LastRead(), "9780571147168: ISBN 057114716X");
+    // A CueCat reads the twelve digits before the check digit.
+    EXPECT_EQ(queue.LastRead(), "978057114716: ISBN 057114716X");
     EXPECT_EQ(queue.AddTyped(" 978-0-306-40615-7 ").Status, "Not an ISBN");
     EXPECT_EQ(queue.AddTyped("9780306406157").Status, "In collection: Measuring");
     EXPECT_EQ(queue.Rows().size(), 9);
