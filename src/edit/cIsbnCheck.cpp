@@ -40,8 +40,7 @@ QString Problem(const QString& isbn)
         return QStringLiteral("An ISBN-13 begins with 978 or 979.");
     const QChar expected = IsbnCheckDigit(isbn.left(length - 1));
     if (isbn.back() != expected)
-        return QStringLiteral("The check digit should be %1: the ISBN is mistyped or misprinted.")
-            .arg(expected);
+        return QStringLiteral("The check digit should be %1: the ISBN is mistyped or misprinted.").arg(expected);
     return {};
 }
 

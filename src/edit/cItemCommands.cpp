@@ -15,10 +15,9 @@ struct TKeptItem {
 
 class TItemChange {
 public:
-    TItemChange(TRootItem& root, QList<TKeptItem> out, QList<TKeptItem> in, qint64 idsBefore,
-                qint32 indexBefore)
-        : FRoot(root), FOut(std::move(out)),
-          FIn(std::move(in)), FIDs{idsBefore, root.NextID}, FIndexes{indexBefore, root.NextIndex}
+    TItemChange(TRootItem& root, QList<TKeptItem> out, QList<TKeptItem> in, qint64 idsBefore, qint32 indexBefore)
+        : FRoot(root), FOut(std::move(out)), FIn(std::move(in)), FIDs{idsBefore, root.NextID},
+          FIndexes{indexBefore, root.NextIndex}
     {}
     ~TItemChange()
     {
@@ -129,8 +128,8 @@ TItemCommands::TOutcome TItemCommands::Add(const TEditDialog& dialog)
         return {};
     }
     FRoot.IncNextIndex();
-    Record(std::make_unique<TItemChange>(
-        FRoot, QList<TKeptItem>{}, QList<TKeptItem>{{item, FRoot.Items->IndexOf(item), {}}}, ids, index));
+    Record(std::make_unique<TItemChange>(FRoot, QList<TKeptItem>{},
+                                         QList<TKeptItem>{{item, FRoot.Items->IndexOf(item), {}}}, ids, index));
     return {true, item};
 }
 
@@ -146,9 +145,8 @@ TItemCommands::TOutcome TItemCommands::Edit(TDataItem& item, const TEditDialog& 
     FRoot.Items->Put(position, edited);
     FRoot.Loans->ReplaceItem(&item, edited);
     edited->CurrentLoan = item.CurrentLoan;
-    auto change =
-        std::make_unique<TItemChange>(FRoot, QList<TKeptItem>{{&item, position, {}}},
-                                      QList<TKeptItem>{{edited, position, {}}}, ids, FRoot.NextIndex);
+    auto change = std::make_unique<TItemChange>(FRoot, QList<TKeptItem>{{&item, position, {}}},
+                                                QList<TKeptItem>{{edited, position, {}}}, ids, FRoot.NextIndex);
     change->SetSwap(true);
     Record(std::move(change));
     return {true, edited};
@@ -166,16 +164,15 @@ TItemCommands::TOutcome TItemCommands::Duplicate(TDataItem& item)
     FRoot.IncNextIndex();
     item.CopyThumbnailTo(made);
     made->GetID();
-    Record(std::make_unique<TItemChange>(
-        FRoot, QList<TKeptItem>{}, QList<TKeptItem>{{made, FRoot.Items->IndexOf(made), {}}}, ids, index));
+    Record(std::make_unique<TItemChange>(FRoot, QList<TKeptItem>{},
+                                         QList<TKeptItem>{{made, FRoot.Items->IndexOf(made), {}}}, ids, index));
     return {true, made};
 }
 
 QString TItemCommands::RemoveQuestion(const QList<TDataItem*>& items)
 {
     if (items.size() == 1)
-        return QStringLiteral("Are you sure you want to remove\r\n\"%1\" ?")
-            .arg(items.first()->GetDisplayText());
+        return QStringLiteral("Are you sure you want to remove\r\n\"%1\" ?").arg(items.first()->GetDisplayText());
     return QStringLiteral("Are you sure you want to remove the %1 selected items ?").arg(items.size());
 }
 
@@ -184,8 +181,7 @@ QString TItemCommands::LoanedRemoveQuestion()
     return QStringLiteral("This item is loaned. Are you sure you want to remove it?");
 }
 
-TItemCommands::TOutcome TItemCommands::Remove(const QList<TDataItem*>& items, bool confirm,
-                                              const TRelease& release)
+TItemCommands::TOutcome TItemCommands::Remove(const QList<TDataItem*>& items, bool confirm, const TRelease& release)
 {
     if (items.isEmpty())
         return {};
@@ -202,10 +198,8 @@ TItemCommands::TOutcome TItemCommands::Remove(const QList<TDataItem*>& items, bo
         release();
     if (leaving.isEmpty())
         return {true, nullptr};
-    std::sort(leaving.begin(), leaving.end(),
-              [](const auto& a, const auto& b) { return a.Position < b.Position; });
-    auto change =
-        std::make_unique<TItemChange>(FRoot, leaving, QList<TKeptItem>{}, FRoot.NextID, FRoot.NextIndex);
+    std::sort(leaving.begin(), leaving.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
+    auto change = std::make_unique<TItemChange>(FRoot, leaving, QList<TKeptItem>{}, FRoot.NextID, FRoot.NextIndex);
     change->Apply(false);
     Record(std::move(change));
     return {true, nullptr};

@@ -33,8 +33,7 @@ std::unique_ptr<TDataItem> Copy(TDataItem& item)
 
 }  // namespace
 
-TItemEditSession::TItemEditSession(TDataItem& item, int mode) : FItem(item), FMode(mode), FBackup(Copy(item))
-{}
+TItemEditSession::TItemEditSession(TDataItem& item, int mode) : FItem(item), FMode(mode), FBackup(Copy(item)) {}
 
 TItemEditSession::~TItemEditSession() = default;
 
@@ -149,8 +148,7 @@ QList<const TCreditDataField*> CreditMenuRoles(const TRootItem& root)
     QList<const TCreditDataField*> roles;
     const TDataFieldList& fields = root.MetaInfo->Fields;
     for (int i = 0; i < fields.Count(); ++i)
-        if (auto* credit = dynamic_cast<const TCreditDataField*>(fields.Field(i));
-            credit && credit->CreditGroup == 1)
+        if (auto* credit = dynamic_cast<const TCreditDataField*>(fields.Field(i)); credit && credit->CreditGroup == 1)
             roles << credit;
     return roles;
 }

@@ -44,8 +44,7 @@ void TLookupChoices::Refill()
         if (FEntries.at(i)->DisplayName != FEntries.at(i - 1)->DisplayName)
             continue;
         for (int k : {i - 1, i})
-            FTexts[k] =
-                QStringLiteral("%1 (%2)").arg(FEntries.at(k)->DisplayName, FEntries.at(k)->GetSortText());
+            FTexts[k] = QStringLiteral("%1 (%2)").arg(FEntries.at(k)->DisplayName, FEntries.at(k)->GetSortText());
     }
     FFolded.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -56,10 +55,7 @@ void TLookupChoices::Refill()
     endResetModel();
 }
 
-int TLookupChoices::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(FTexts.size());
-}
+int TLookupChoices::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FTexts.size()); }
 
 QVariant TLookupChoices::data(const QModelIndex& index, int role) const
 {

@@ -56,8 +56,7 @@ QSize FitPreview(QSize picture, QSize area, bool stretched)
 QString PictureHint()
 {
     return QStringLiteral(
-        "Drag images onto this area. Then choose Link to link directly to the dropped file, choose Copy to "
-        "copy "
+        "Drag images onto this area. Then choose Link to link directly to the dropped file, choose Copy to copy "
         "the file to the default image folder first (choose this when dragging from IE). You can also drag "
         "images onto the Details View in the main screen !");
 }

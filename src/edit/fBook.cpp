@@ -78,21 +78,19 @@ TfmBook::TfmBook(QWidget* owner, TRootItem& root)
       clGenre(Named(new TEntryCheckList, "clGenre")), clExtras(Named(new TEntryCheckList, "clExtras")),
       edIndex(Box("edIndex", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())),
       edLCCN(Named(new QLineEdit, "edLCCN")), edISBN(Named(new QLineEdit, "edISBN")),
-      laIsbnHint(Named(new QLabel, "laIsbnHint")),
-      frPublicationDate(Named(new TfrmPartialDate, "frPublicationDate")),
+      laIsbnHint(Named(new QLabel, "laIsbnHint")), frPublicationDate(Named(new TfrmPartialDate, "frPublicationDate")),
       frPurchaseDate(Named(new TfrmPartialDate, "frPurchaseDate")),
-      frReadingDate(Named(new TfrmPartialDate, "frReadingDate")),
-      cbCountry(Named(new TLookupCombo, "cbCountry")), cbLanguage(Named(new TLookupCombo, "cbLanguage")),
-      cbPrintedBy(Named(new TLookupCombo, "cbPrintedBy")), cbEdition(Named(new TLookupCombo, "cbEdition")),
-      cbVolume(Named(new TLookupCombo, "cbVolume")), cbPaperType(Named(new TLookupCombo, "cbPaperType")),
-      sePrinting(Box("sePrinting", 0, 10000)), seDimHeight(Box("seDimHeight", 0, 10000)),
-      seDimWidth(Box("seDimWidth", 0, 10000)), seIssueNr(Named(new TIssueNrBox, "seIssueNr")),
-      edDewey(Named(new QLineEdit, "edDewey")), cbOwner(Named(new TLookupCombo, "cbOwner")),
-      cbCondition(Named(new TLookupCombo, "cbCondition")), cbLocation(Named(new TLookupCombo, "cbLocation")),
-      cbStore(Named(new TLookupCombo, "cbStore")), edURL(Named(new QLineEdit, "edURL")),
-      edDedication(Named(new QLineEdit, "edDedication")), edPurchasePrice(AmountEdit("edPurchasePrice")),
-      edCurrentPrice(AmountEdit("edCurrentPrice")), edCoverPrice(AmountEdit("edCoverPrice")),
-      frFrontCover(new TfrPictureField(QStringLiteral("Front"))),
+      frReadingDate(Named(new TfrmPartialDate, "frReadingDate")), cbCountry(Named(new TLookupCombo, "cbCountry")),
+      cbLanguage(Named(new TLookupCombo, "cbLanguage")), cbPrintedBy(Named(new TLookupCombo, "cbPrintedBy")),
+      cbEdition(Named(new TLookupCombo, "cbEdition")), cbVolume(Named(new TLookupCombo, "cbVolume")),
+      cbPaperType(Named(new TLookupCombo, "cbPaperType")), sePrinting(Box("sePrinting", 0, 10000)),
+      seDimHeight(Box("seDimHeight", 0, 10000)), seDimWidth(Box("seDimWidth", 0, 10000)),
+      seIssueNr(Named(new TIssueNrBox, "seIssueNr")), edDewey(Named(new QLineEdit, "edDewey")),
+      cbOwner(Named(new TLookupCombo, "cbOwner")), cbCondition(Named(new TLookupCombo, "cbCondition")),
+      cbLocation(Named(new TLookupCombo, "cbLocation")), cbStore(Named(new TLookupCombo, "cbStore")),
+      edURL(Named(new QLineEdit, "edURL")), edDedication(Named(new QLineEdit, "edDedication")),
+      edPurchasePrice(AmountEdit("edPurchasePrice")), edCurrentPrice(AmountEdit("edCurrentPrice")),
+      edCoverPrice(AmountEdit("edCoverPrice")), frFrontCover(new TfrPictureField(QStringLiteral("Front"))),
       frBackCover(new TfrPictureField(QStringLiteral("Back"))),
       btOnlineQuery(Named(new QPushButton(QStringLiteral("Online &Query")), "btOnlineQuery")),
       FFields(new TSectionFields(*this, Choices()))
@@ -180,11 +178,8 @@ void TfmBook::BuildDetailsPage()
     auto* page = AddPage(QStringLiteral("tsDetails"), QStringLiteral("Details"), 1);
     auto* grid = new QGridLayout(page);
     auto* left = new QFormLayout;
-    for (auto [combo, field] : {std::pair{cbCountry, int(bfCountry)},
-                                {cbLanguage, bfLanguage},
-                                {cbPrintedBy, bfPrintedBy},
-                                {cbEdition, bfEdition},
-                                {cbVolume, bfVolume},
+    for (auto [combo, field] : {std::pair{cbCountry, int(bfCountry)}, {cbLanguage, bfLanguage},
+                                {cbPrintedBy, bfPrintedBy}, {cbEdition, bfEdition}, {cbVolume, bfVolume},
                                 {cbPaperType, bfPaperType}})
         left->addRow(f.Label(field, combo), combo);
     left->addRow(f.Label(bfPrinting, sePrinting), sePrinting);
@@ -220,10 +215,8 @@ void TfmBook::BuildPersonalPage()
     auto* page = AddPage(QStringLiteral("tsPersonal"), QStringLiteral("Personal"), 2);
     auto* grid = new QGridLayout(page);
     auto* left = new QFormLayout;
-    for (auto [combo, field] : {std::pair{cbOwner, int(bfOwner)},
-                                {cbCondition, bfCondition},
-                                {cbLocation, bfLocation},
-                                {cbStore, bfStore}})
+    for (auto [combo, field] : {std::pair{cbOwner, int(bfOwner)}, {cbCondition, bfCondition},
+                                {cbLocation, bfLocation}, {cbStore, bfStore}})
         left->addRow(f.Label(field, combo), combo);
     left->addRow(f.Label(bfURL, edURL), edURL);
     left->addRow(f.Label(bfDedication, edDedication), edDedication);
@@ -275,26 +268,22 @@ void TfmBook::BuildOtherPages()
 
 QList<std::pair<TLookupCombo*, int>> TfmBook::EntryCombos() const
 {
-    return {{cbSeries, bfSeries},   {cbFormat, bfFormat},       {cbPublisher, bfPublisher},
-            {cbCountry, bfCountry}, {cbLanguage, bfLanguage},   {cbPrintedBy, bfPrintedBy},
-            {cbEdition, bfEdition}, {cbVolume, bfVolume},       {cbPaperType, bfPaperType},
-            {cbOwner, bfOwner},     {cbCondition, bfCondition}, {cbLocation, bfLocation},
+    return {{cbSeries, bfSeries},   {cbFormat, bfFormat},       {cbPublisher, bfPublisher}, {cbCountry, bfCountry},
+            {cbLanguage, bfLanguage}, {cbPrintedBy, bfPrintedBy}, {cbEdition, bfEdition},   {cbVolume, bfVolume},
+            {cbPaperType, bfPaperType}, {cbOwner, bfOwner},     {cbCondition, bfCondition}, {cbLocation, bfLocation},
             {cbStore, bfStore}};
 }
 
 QList<std::pair<QLineEdit*, int>> TfmBook::AmountEdits() const
 {
-    return {
-        {edPurchasePrice, bfPurchasePrice}, {edCurrentPrice, bfCurrentValue}, {edCoverPrice, bfCoverPrice}};
+    return {{edPurchasePrice, bfPurchasePrice}, {edCurrentPrice, bfCurrentValue}, {edCoverPrice, bfCoverPrice}};
 }
 
 void TfmBook::SetFieldCaptions()
 {
     FFields->SetFieldCaptions();
-    for (auto [check, field] : {std::pair{ckInCollection, int(bfInCollection)},
-                                {ckRare, bfRare},
-                                {ckFirstEdition, bfFirstEdition},
-                                {ckReadIt, bfReadIt}})
+    for (auto [check, field] : {std::pair{ckInCollection, int(bfInCollection)}, {ckRare, bfRare},
+                                {ckFirstEdition, bfFirstEdition}, {ckReadIt, bfReadIt}})
         check->setText(FieldCaption(field));
     frPublicationDate->SetCaption(FieldCaption(bfPublicationDate));
     frPurchaseDate->SetCaption(FieldCaption(bfPurchaseDate));
@@ -388,9 +377,7 @@ void TfmBook::btOnlineQueryClick()
 void TfmBook::SaveControls(TDataItem& item, TEntryResolver& resolver)
 {
     auto& book = static_cast<TBook&>(item);
-    auto entry = [&](TLookupCombo* combo) {
-        return resolver.Resolve(*combo->Choices(), combo->currentText());
-    };
+    auto entry = [&](TLookupCombo* combo) { return resolver.Resolve(*combo->Choices(), combo->currentText()); };
     book.Index = edIndex->value();
     book.InCollection = ckInCollection->isChecked();
     book.Rare = ckRare->isChecked();
@@ -465,8 +452,8 @@ std::unique_ptr<TfmSectionItemBase> TfmBook::CreateSectionDialog()
 
 void TfmBook::UpdateCaption()
 {
-    setWindowTitle(QStringLiteral("%1 %2").arg(
-        Mode() == 1 ? QStringLiteral("Edit Book:") : QStringLiteral("Add Book"), FFields->edTitle->text()));
+    setWindowTitle(QStringLiteral("%1 %2").arg(Mode() == 1 ? QStringLiteral("Edit Book:") : QStringLiteral("Add Book"),
+                                                FFields->edTitle->text()));
 }
 
 void TfmBook::edISBNExit()
@@ -475,7 +462,8 @@ void TfmBook::edISBNExit()
     if (normalized != edISBN->text())
         edISBN->setText(normalized);
     ShowIsbnHint();
-    const QString duplicate = IsbnDuplicateHint(static_cast<const TBookRoot&>(Root()), normalized, &Item());
+    const QString duplicate =
+        IsbnDuplicateHint(static_cast<const TBookRoot&>(Root()), normalized, &Item());
     if (!duplicate.isEmpty())
         laIsbnHint->setText(laIsbnHint->text() + QStringLiteral("\n") + duplicate);
 }
@@ -484,8 +472,7 @@ void TfmBook::ShowIsbnHint() { laIsbnHint->setText(IsbnHint(edISBN->text())); }
 
 void TfmBook::showEvent(QShowEvent* event)
 {
-    ckShowStretched->setChecked(
-        Prefs().Settings().ReadBool(FormName, QStringLiteral("Show Stretched"), true));
+    ckShowStretched->setChecked(Prefs().Settings().ReadBool(FormName, QStringLiteral("Show Stretched"), true));
     TfmBookItemBase::showEvent(event);
 }
 

@@ -109,9 +109,8 @@ void TfmBookSection::SaveControls(TDataItem& item, TEntryResolver& resolver)
 
 void TfmBookSection::UpdateCaption()
 {
-    setWindowTitle(
-        QStringLiteral("%1 Story/Article/Chapter: %2")
-            .arg(Mode() == 0 ? QStringLiteral("Add") : QStringLiteral("Edit"), FFields->edTitle->text()));
+    setWindowTitle(QStringLiteral("%1 Story/Article/Chapter: %2")
+                       .arg(Mode() == 0 ? QStringLiteral("Add") : QStringLiteral("Edit"), FFields->edTitle->text()));
 }
 
 QStringList TfmBookSection::Problems() const { return FFields->Problems(); }

@@ -55,8 +55,7 @@ TfmDataItemBase::TfmDataItemBase(QWidget* owner, TRootItem& root, TDialogChoices
     connect(btOK, &QPushButton::clicked, this, &TfmDataItemBase::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &TfmDataItemBase::btCancelClick);
     // Ctrl+Enter accepts from anywhere, multi-line texts included.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (btOK->isEnabled())
@@ -67,8 +66,8 @@ TfmDataItemBase::TfmDataItemBase(QWidget* owner, TRootItem& root, TDialogChoices
 
 TfmDataItemBase::~TfmDataItemBase() = default;
 
-bool TfmDataItemBase::Execute(const std::function<std::unique_ptr<TfmDataItemBase>()>& create,
-                              TDataItem& item, int mode)
+bool TfmDataItemBase::Execute(const std::function<std::unique_ptr<TfmDataItemBase>()>& create, TDataItem& item,
+                              int mode)
 {
     std::unique_ptr<TfmDataItemBase> form = create();
     return form->Run(item, mode) == mrOK;
@@ -191,8 +190,8 @@ TfmBookItemBase::TfmBookItemBase(QWidget* owner, TRootItem& root, const QString&
                           &TfmBookItemBase::acAddSectionExecute);
     acEditSection = action("acEditSection", "Edit", "Edit Story/Article", QKeySequence(Qt::Key_F2),
                            &TfmBookItemBase::acEditSectionExecute);
-    acRemoveSection = action("acRemoveSection", "Remove", "Remove Story/Article",
-                             QKeySequence(Qt::Key_Delete), &TfmBookItemBase::acRemoveSectionExecute);
+    acRemoveSection = action("acRemoveSection", "Remove", "Remove Story/Article", QKeySequence(Qt::Key_Delete),
+                             &TfmBookItemBase::acRemoveSectionExecute);
     tbSections->addSeparator();
     acMoveUp = action("acMoveUp", "Move Up", "Move Up", QKeySequence(Qt::CTRL | Qt::Key_Up),
                       &TfmBookItemBase::acMoveUpExecute);
@@ -206,8 +205,8 @@ TfmBookItemBase::TfmBookItemBase(QWidget* owner, TRootItem& root, const QString&
     lvSections->setUniformRowHeights(true);
     lvSections->setAllColumnsShowFocus(true);
     lvSections->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvSections->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Start Page"),
-                                 QStringLiteral("Credits"), QStringLiteral("Characters")});
+    lvSections->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Start Page"), QStringLiteral("Credits"),
+                                 QStringLiteral("Characters")});
     lvSections->header()->setStretchLastSection(false);
     lvSections->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (const auto& [column, width] : {std::pair{1, 70}, {2, 150}, {3, 150}})

@@ -25,8 +25,7 @@ class TNameDelegate : public QStyledItemDelegate {
 public:
     explicit TNameDelegate(TEntryGridBase* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         TLookupChoices* choices = FGrid->RowChoices(index.row());
         auto* editor = new TLookupCombo(parent);

@@ -24,9 +24,7 @@ int TBlankSpinBox::valueFromText(const QString& text) const
     return text.trimmed().isEmpty() ? minimum() : QSpinBox::valueFromText(text);
 }
 
-TIssueNrBox::TIssueNrBox(QWidget* parent)
-    : TBlankSpinBox(NoIssueNr, std::numeric_limits<qint32>::max(), parent)
-{}
+TIssueNrBox::TIssueNrBox(QWidget* parent) : TBlankSpinBox(NoIssueNr, std::numeric_limits<qint32>::max(), parent) {}
 
 void TIssueNrBox::stepBy(int steps)
 {

@@ -36,10 +36,10 @@ QString LocalFile(const QMimeData* data)
 
 TfrPictureField::TfrPictureField(const QString& name, QWidget* parent)
     : QWidget(parent), laCaption(new QLabel), laFileName(new QLabel), imPreview(new QLabel),
-      imThumbnail(new QLabel), laSize(new QLabel), laHint(new QLabel(PictureHint())),
-      pnPreview(new QScrollArea), btBrowse(new QPushButton(QStringLiteral("Browse..."))),
-      btClear(new QPushButton(QStringLiteral("Clear"))), btCopy(new QPushButton(QStringLiteral("Copy"))),
-      btPaste(new QPushButton(QStringLiteral("Paste"))), pmDrop(new QMenu(this))
+      imThumbnail(new QLabel), laSize(new QLabel), laHint(new QLabel(PictureHint())), pnPreview(new QScrollArea),
+      btBrowse(new QPushButton(QStringLiteral("Browse..."))), btClear(new QPushButton(QStringLiteral("Clear"))),
+      btCopy(new QPushButton(QStringLiteral("Copy"))), btPaste(new QPushButton(QStringLiteral("Paste"))),
+      pmDrop(new QMenu(this))
 {
     setObjectName(QStringLiteral("fr%1Picture").arg(name));
     auto named = [&](QWidget* widget, const char* prefix) {
@@ -94,8 +94,8 @@ TfrPictureField::TfrPictureField(const QString& name, QWidget* parent)
     acLinkDropped = pmDrop->addAction(QStringLiteral("Link to dropped file"), this,
                                       &TfrPictureField::acLinkDroppedExecute);
     acLinkDropped->setObjectName(QStringLiteral("acLinkDropped%1").arg(name));
-    acCopyDropped = pmDrop->addAction(QStringLiteral("Copy dropped file to default image folder, then link"),
-                                      this, &TfrPictureField::acCopyDroppedExecute);
+    acCopyDropped = pmDrop->addAction(QStringLiteral("Copy dropped file to default image folder, then link"), this,
+                                      &TfrPictureField::acCopyDroppedExecute);
     acCopyDropped->setObjectName(QStringLiteral("acCopyDropped%1").arg(name));
     connect(btBrowse, &QPushButton::clicked, this, &TfrPictureField::btBrowseClick);
     connect(btClear, &QPushButton::clicked, this, &TfrPictureField::btClearClick);
@@ -135,8 +135,8 @@ void TfrPictureField::Refresh()
 
 void TfrPictureField::ShowFileName()
 {
-    laFileName->setText(
-        laFileName->fontMetrics().elidedText(FFileName, Qt::ElideMiddle, std::max(50, laFileName->width())));
+    laFileName->setText(laFileName->fontMetrics().elidedText(FFileName, Qt::ElideMiddle,
+                                                             std::max(50, laFileName->width())));
     laFileName->setToolTip(FFileName);
 }
 

@@ -60,24 +60,19 @@ QToolButton* GridButton(const QString& name, const QString& text, const QString&
 }
 
 TSectionFields::TSectionFields(TfmDataItemBase& form, TDialogChoices& choices)
-    : QObject(&form), edTitle(Named(new QLineEdit, "edTitle")),
-      edTitleSort(Named(new QLineEdit, "edTitleSort")), edTitleThe(Named(new QLineEdit, "edTitleThe")),
-      edSubtitle(Named(new QLineEdit, "edSubtitle")), edPageCount(NumberBox("edPageCount")),
-      edUserText1(Named(new QLineEdit, "edUserText1")), edUserText2(Named(new QLineEdit, "edUserText2")),
-      cbUserLookup1(Named(new TLookupCombo, "cbUserLookup1")),
-      cbUserLookup2(Named(new TLookupCombo, "cbUserLookup2")),
-      tbRating(Named(new QSlider(Qt::Horizontal), "tbRating")),
+    : QObject(&form), edTitle(Named(new QLineEdit, "edTitle")), edTitleSort(Named(new QLineEdit, "edTitleSort")),
+      edTitleThe(Named(new QLineEdit, "edTitleThe")), edSubtitle(Named(new QLineEdit, "edSubtitle")),
+      edPageCount(NumberBox("edPageCount")), edUserText1(Named(new QLineEdit, "edUserText1")),
+      edUserText2(Named(new QLineEdit, "edUserText2")), cbUserLookup1(Named(new TLookupCombo, "cbUserLookup1")),
+      cbUserLookup2(Named(new TLookupCombo, "cbUserLookup2")), tbRating(Named(new QSlider(Qt::Horizontal), "tbRating")),
       ckNotRated(Named(new QCheckBox(QStringLiteral("Not Rated")), "ckNotRated")), laRating(new QLabel),
       sgAuthors(Named(new TPersonGrid, "sgAuthors")),
       sgCredits(Named(new TCreditGrid(form.Root(), choices), "sgCredits")),
-      sgCharacters(Named(new TPersonGrid, "sgCharacters")),
-      cbOrigPublisher(Named(new TLookupCombo, "cbOrigPublisher")),
-      cbOrigCountry(Named(new TLookupCombo, "cbOrigCountry")),
-      cbOrigLanguage(Named(new TLookupCombo, "cbOrigLanguage")),
-      edOrigTitle(Named(new QLineEdit, "edOrigTitle")),
-      edOrigSubtitle(Named(new QLineEdit, "edOrigSubtitle")),
-      frOriginalPublicationDate(Named(new TfrmPartialDate, "frOriginalPublicationDate")),
-      mmPlot(Memo("mmPlot")), mmNotes(Memo("mmNotes")), FForm(form), FRoot(form.Root()), FChoices(choices)
+      sgCharacters(Named(new TPersonGrid, "sgCharacters")), cbOrigPublisher(Named(new TLookupCombo, "cbOrigPublisher")),
+      cbOrigCountry(Named(new TLookupCombo, "cbOrigCountry")), cbOrigLanguage(Named(new TLookupCombo, "cbOrigLanguage")),
+      edOrigTitle(Named(new QLineEdit, "edOrigTitle")), edOrigSubtitle(Named(new QLineEdit, "edOrigSubtitle")),
+      frOriginalPublicationDate(Named(new TfrmPartialDate, "frOriginalPublicationDate")), mmPlot(Memo("mmPlot")),
+      mmNotes(Memo("mmNotes")), FForm(form), FRoot(form.Root()), FChoices(choices)
 {
     tbRating->setRange(1, 10);
     tbRating->setPageStep(1);
@@ -175,8 +170,7 @@ void TSectionFields::Save(TBookSection& section, TEntryResolver& resolver)
     section.UserLookup1 = resolver.Resolve(*cbUserLookup1->Choices(), cbUserLookup1->currentText());
     section.UserLookup2 = resolver.Resolve(*cbUserLookup2->Choices(), cbUserLookup2->currentText());
     SaveCreditRows({sgAuthors->Rows(), sgCredits->Rows()}, section.Credits, FRoot, resolver);
-    SaveNameRows(sgCharacters->Rows(), section.Characters, *FRoot.LookupListForFieldID(bfCharacter),
-                 resolver);
+    SaveNameRows(sgCharacters->Rows(), section.Characters, *FRoot.LookupListForFieldID(bfCharacter), resolver);
 }
 
 void TSectionFields::ShowInherited(TDataItem* item)
@@ -185,16 +179,12 @@ void TSectionFields::ShowInherited(TDataItem* item)
         const TDataField* field = FRoot.FieldByID(fieldID);
         return item && field && field->Inherit ? item->GetValueAsString(field) : QString();
     };
-    for (auto [edit, field] : {std::pair{edOrigTitle, int(bfOriginalTitle)},
-                               {edOrigSubtitle, bfOriginalSubtitle},
-                               {edUserText1, bfUserText1},
-                               {edUserText2, bfUserText2}})
+    for (auto [edit, field] : {std::pair{edOrigTitle, int(bfOriginalTitle)}, {edOrigSubtitle, bfOriginalSubtitle},
+                               {edUserText1, bfUserText1}, {edUserText2, bfUserText2}})
         edit->setPlaceholderText(inherited(field));
     for (auto [combo, field] : {std::pair{cbOrigPublisher, int(bfOriginalPublisher)},
-                                {cbOrigCountry, bfOriginalCountry},
-                                {cbOrigLanguage, bfOriginalLanguage},
-                                {cbUserLookup1, bfUserLookup1},
-                                {cbUserLookup2, bfUserLookup2}})
+                                {cbOrigCountry, bfOriginalCountry}, {cbOrigLanguage, bfOriginalLanguage},
+                                {cbUserLookup1, bfUserLookup1}, {cbUserLookup2, bfUserLookup2}})
         combo->lineEdit()->setPlaceholderText(inherited(field));
     sgAuthors->SetPlaceholder(inherited(bfAuthor));
     sgCharacters->SetPlaceholder(inherited(bfCharacter));
@@ -210,9 +200,8 @@ QStringList TSectionFields::Problems() const
 
 void TSectionFields::EndCellEdits()
 {
-    for (TEntryGridBase* grid :
-         {static_cast<TEntryGridBase*>(sgAuthors), static_cast<TEntryGridBase*>(sgCredits),
-          static_cast<TEntryGridBase*>(sgCharacters)})
+    for (TEntryGridBase* grid : {static_cast<TEntryGridBase*>(sgAuthors), static_cast<TEntryGridBase*>(sgCredits),
+                                 static_cast<TEntryGridBase*>(sgCharacters)})
         grid->EndEdit();
 }
 
@@ -274,12 +263,11 @@ QWidget* GridWithToolBar(QLabel* caption, QWidget* grid, const QList<QToolButton
 
 QWidget* TSectionFields::AuthorsPanel()
 {
-    QToolButton* add =
-        GridButton(QStringLiteral("btAddAuthor"), QStringLiteral("+"), QStringLiteral("Add Author (Ins)"));
-    QToolButton* change = GridButton(QStringLiteral("btChangeAuthor"), QStringLiteral("..."),
-                                     QStringLiteral("Change Author (F2)"));
-    QToolButton* remove = GridButton(QStringLiteral("btRemoveAuthor"), QStringLiteral("-"),
-                                     QStringLiteral("Remove Author (Del)"));
+    QToolButton* add = GridButton(QStringLiteral("btAddAuthor"), QStringLiteral("+"), QStringLiteral("Add Author (Ins)"));
+    QToolButton* change =
+        GridButton(QStringLiteral("btChangeAuthor"), QStringLiteral("..."), QStringLiteral("Change Author (F2)"));
+    QToolButton* remove =
+        GridButton(QStringLiteral("btRemoveAuthor"), QStringLiteral("-"), QStringLiteral("Remove Author (Del)"));
     connect(add, &QToolButton::clicked, sgAuthors, &TEntryGridBase::AddRow);
     connect(change, &QToolButton::clicked, sgAuthors, &TEntryGridBase::ChangeRow);
     connect(remove, &QToolButton::clicked, sgAuthors, &TEntryGridBase::RemoveRow);
@@ -288,8 +276,8 @@ QWidget* TSectionFields::AuthorsPanel()
 
 QWidget* TSectionFields::CreditsPanel()
 {
-    QToolButton* add = GridButton(QStringLiteral("btAddCredit"), QStringLiteral("Add Credit (Ins)"),
-                                  QStringLiteral("Add Credit (Ins)"));
+    QToolButton* add =
+        GridButton(QStringLiteral("btAddCredit"), QStringLiteral("Add Credit (Ins)"), QStringLiteral("Add Credit (Ins)"));
     add->setMenu(sgCredits->RolesMenu());
     add->setPopupMode(QToolButton::InstantPopup);
     QToolButton* change = GridButton(QStringLiteral("btChangeCredit"), QStringLiteral("Change Credit (F2)"),
@@ -307,12 +295,10 @@ QWidget* TSectionFields::CharactersPanel()
 {
     QToolButton* add = GridButton(QStringLiteral("btAddCharacter"), QStringLiteral("Add Character (Ins)"),
                                   QStringLiteral("Add Character (Ins)"));
-    QToolButton* change =
-        GridButton(QStringLiteral("btChangeCharacter"), QStringLiteral("Change Character (F2)"),
-                   QStringLiteral("Change Character (F2)"));
-    QToolButton* remove =
-        GridButton(QStringLiteral("btRemoveCharacter"), QStringLiteral("Remove Character (Del)"),
-                   QStringLiteral("Remove Character (Del)"));
+    QToolButton* change = GridButton(QStringLiteral("btChangeCharacter"), QStringLiteral("Change Character (F2)"),
+                                     QStringLiteral("Change Character (F2)"));
+    QToolButton* remove = GridButton(QStringLiteral("btRemoveCharacter"), QStringLiteral("Remove Character (Del)"),
+                                     QStringLiteral("Remove Character (Del)"));
     connect(add, &QToolButton::clicked, sgCharacters, &TEntryGridBase::AddRow);
     connect(change, &QToolButton::clicked, sgCharacters, &TEntryGridBase::ChangeRow);
     connect(remove, &QToolButton::clicked, sgCharacters, &TEntryGridBase::RemoveRow);

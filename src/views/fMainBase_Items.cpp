@@ -18,10 +18,8 @@ void TfmMainBase::InstallItemCommands()
     acAddItem = NewAction("acAddItem", "&Add Book...", "Add New Book", "list-add");
     acAddItem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     acEditItem = NewAction("acEditItem", "&Edit Book...", "Edit Selected Book", "document-properties");
-    acEditItem->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    acDuplicateItem =
-        NewAction("acDuplicateItem", "&Duplicate Book...", "Duplicate Selected Book", "edit-copy");
+    acEditItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    acDuplicateItem = NewAction("acDuplicateItem", "&Duplicate Book...", "Duplicate Selected Book", "edit-copy");
     acDuplicateItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
     acRemoveItem = NewAction("acRemoveItem", "&Remove Book(s)...", "Remove Selected Book(s)", "list-remove");
     acRemoveItem->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -87,8 +85,8 @@ void TfmMainBase::UpdateItemActions()
     const bool current = CommandItem() != nullptr;
     acAddItem->setEnabled(underRoot);
     acAddItemFromList->setEnabled(underRoot);
-    for (QAction* action : {acEditItem, acDuplicateItem, acRemoveItem, acEditItemFromList,
-                            acRemoveItemFromList, acEditItemFromTree, acRemoveItemFromTree})
+    for (QAction* action : {acEditItem, acDuplicateItem, acRemoveItem, acEditItemFromList, acRemoveItemFromList,
+                            acEditItemFromTree, acRemoveItemFromTree})
         action->setEnabled(current);
     acUndo->setEnabled(FItemCommands && FItemCommands->CanUndo());
     acRedo->setEnabled(FItemCommands && FItemCommands->CanRedo());
@@ -132,10 +130,8 @@ void TfmMainBase::acEditItemExecute()
         sectionRow = sections.IndexOf(current);
     }
     Folders().SnapshotState(TopRow());
-    const TItemCommands::TOutcome outcome =
-        FItemCommands->Edit(*item, [this, sectionRow](TDataItem& copy, bool editing) {
-            return EditItemDialog(copy, editing, sectionRow);
-        });
+    const TItemCommands::TOutcome outcome = FItemCommands->Edit(
+        *item, [this, sectionRow](TDataItem& copy, bool editing) { return EditItemDialog(copy, editing, sectionRow); });
     FinishItemCommand(outcome.Changed, outcome.Select);
 }
 

@@ -15,10 +15,7 @@ protected:
     void TearDown() override { SetMessenger(nullptr); }
 
     TLookupList& List(const char* caption) const { return *Root->List(caption); }
-    TLookupItem* Entry(const char* caption, const QString& name) const
-    {
-        return List(caption).FindOrAdd(name);
-    }
+    TLookupItem* Entry(const char* caption, const QString& name) const { return List(caption).FindOrAdd(name); }
 
     TBook* NewBook(const QString& title)
     {

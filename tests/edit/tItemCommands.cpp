@@ -95,9 +95,10 @@ TEST_F(CommandsTest, RemoveAsksFirstThenAboutEachLentBook)
     };
     const auto Yes = TMessageAnswer::Yes;
     const auto No = TMessageAnswer::No;
-    for (const Case& c :
-         {Case{true, {No}, {"Alpha", "Beta", "Gamma"}, 1}, Case{true, {Yes, No, Yes}, {"Beta"}, 3},
-          Case{false, {No, No}, {"Beta", "Gamma"}, 2}, Case{false, {Yes, Yes}, {}, 2}}) {
+    for (const Case& c : {Case{true, {No}, {"Alpha", "Beta", "Gamma"}, 1},
+                          Case{true, {Yes, No, Yes}, {"Beta"}, 3},
+                          Case{false, {No, No}, {"Beta", "Gamma"}, 2},
+                          Case{false, {Yes, Yes}, {}, 2}}) {
         Root->Items->FreeAll();
         Root->Loans->FreeAll();
         for (const char* title : {"Alpha", "Beta", "Gamma"})
@@ -135,10 +136,7 @@ TEST_F(CommandsTest, EveryCommandUndoesToTheSameFileAndRedoesAgain)
         {"add", [&] { Commands.Add(Dialog(true, "Delta")); }},
         {"edit", [&] { Commands.Edit(*Book(2), Dialog(true, "Gamma 2")); }},
         {"duplicate", [&] { Commands.Duplicate(*Book(0)); }},
-        {"remove",
-         [&] {
-             Commands.Remove({Book(0), Book(2)}, false, {});
-         }},
+        {"remove", [&] { Commands.Remove({Book(0), Book(2)}, false, {}); }},
     };
     for (const auto& [name, step] : steps) {
         Messages.Answers.assign({TMessageAnswer::Yes});

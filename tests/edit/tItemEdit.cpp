@@ -43,8 +43,7 @@ TEST_F(EditTest, ComboTextsFindTheirEntryOrMakeExactlyOne)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->DisplayName, "Gollancz");
     EXPECT_EQ(publishers.Count(), before + 1);
-    EXPECT_EQ(commit.Resolve(choices, "gollancz"), made)
-        << "the list finds the new entry before the choices are refilled";
+    EXPECT_EQ(commit.Resolve(choices, "gollancz"), made) << "the list finds the new entry before the choices are refilled";
 }
 
 TEST_F(EditTest, ChoicesShowDisplayNamesInSortOrderAndMarkTwins)
@@ -99,7 +98,7 @@ TEST_F(EditTest, CreditsSplitIntoAuthorsAndOthersAndComeBackInOrder)
     EXPECT_EQ(rows.Others[0].Role, bfTranslator);
     EXPECT_EQ(rows.Others[1].Role, bfEditor);
 
-    rows.Others[1].Name = {QString(), nullptr};          // an emptied row is dropped
+    rows.Others[1].Name = {QString(), nullptr};           // an emptied row is dropped
     rows.Authors << TNameRow{"Brian Herbert", nullptr};  // a typed new person
     rows.Authors << TNameRow{"frank herbert", nullptr};  // the same person again
     rows.Others << TCreditRow{bfGhostwriter, {"Kevin Anderson", nullptr}};
@@ -108,16 +107,13 @@ TEST_F(EditTest, CreditsSplitIntoAuthorsAndOthersAndComeBackInOrder)
 
     QStringList saved;
     for (int i = 0; i < main.Credits.Count(); ++i)
-        saved << QStringLiteral("%1:%2")
-                     .arg(main.Credits.Credit(i)->Role)
-                     .arg(main.Credits.Credit(i)->Person->DisplayName);
+        saved << QStringLiteral("%1:%2").arg(main.Credits.Credit(i)->Role).arg(main.Credits.Credit(i)->Person->DisplayName);
     EXPECT_EQ(saved, (QStringList{QStringLiteral("%1:Michel Demuth").arg(bfTranslator),
                                   QStringLiteral("%1:Kevin Anderson").arg(bfGhostwriter),
                                   QStringLiteral("%1:Frank Herbert").arg(bfAuthor),
                                   QStringLiteral("%1:Brian Herbert").arg(bfAuthor)}));
     EXPECT_NE(List("Author").FindByName("Brian Herbert"), nullptr);
-    EXPECT_NE(List("Author").FindByName("Kevin Anderson"), nullptr)
-        << "ghostwriters come from the Author list";
+    EXPECT_NE(List("Author").FindByName("Kevin Anderson"), nullptr) << "ghostwriters come from the Author list";
 }
 
 TEST_F(EditTest, NameRowsKeepAChosenEntryOnlyWhileTheTextIsItsOwn)
@@ -160,8 +156,7 @@ struct Walk {
             const int result = Results.front();
             Results.pop_front();
             if (result != mrCancel)
-                section.Title =
-                    section.Title.isEmpty() ? QStringLiteral("new %1").arg(Seen.size()) : section.Title;
+                section.Title = section.Title.isEmpty() ? QStringLiteral("new %1").arg(Seen.size()) : section.Title;
             return result;
         };
     }
@@ -252,9 +247,7 @@ TEST_F(EditTest, OkWithoutChangesIsACancelAndCancelAsksOnlyAboutChanges)
     TBook* book = NewBook("Dune");
     TItemEditSession session(*book, 1);
     auto same = [](TDataItem&, TEntryResolver&) {};
-    auto retitle = [](TDataItem& item, TEntryResolver&) {
-        static_cast<TBook&>(item).Main().Title = "Dune Messiah";
-    };
+    auto retitle = [](TDataItem& item, TEntryResolver&) { static_cast<TBook&>(item).Main().Title = "Dune Messiah"; };
 
     EXPECT_FALSE(session.Changed(same));
     EXPECT_EQ(session.Ok(same), mrCancel);
@@ -266,8 +259,7 @@ TEST_F(EditTest, OkWithoutChangesIsACancelAndCancelAsksOnlyAboutChanges)
         std::optional<TMessageAnswer> Answer;
         bool Closes;
     };
-    for (const Case& c :
-         {Case{false, {}, true}, {true, TMessageAnswer::Yes, true}, {true, TMessageAnswer::No, false}}) {
+    for (const Case& c : {Case{false, {}, true}, {true, TMessageAnswer::Yes, true}, {true, TMessageAnswer::No, false}}) {
         Messages.Reset();
         if (c.Answer)
             Messages.Answers.push_back(*c.Answer);
@@ -288,8 +280,7 @@ TEST_F(EditTest, ANewSectionLeftUntouchedIsDiscardedOnOk)
     std::unique_ptr<TDataItem> section = book->MainSection->CreateNew(book, book->Sections.get());
     TItemEditSession session(*section, 0);
     EXPECT_EQ(session.Ok([](TDataItem&, TEntryResolver&) {}, true), mrCancel);
-    EXPECT_EQ(session.Ok([](TDataItem& s, TEntryResolver&) { static_cast<TSection&>(s).Title = "X"; }, true),
-              mrOK);
+    EXPECT_EQ(session.Ok([](TDataItem& s, TEntryResolver&) { static_cast<TSection&>(s).Title = "X"; }, true), mrOK);
 }
 
 TEST_F(EditTest, CancelledTypingAddsNoEntryAndRestoresTheSections)

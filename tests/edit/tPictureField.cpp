@@ -56,8 +56,7 @@ TEST(PictureField, FileNamesShowAPreviewOrSayWhyNot)
     const TPictureView stretched = LoadPictureView("cover.png", dir.path(), QSize(102, 102), true);
     EXPECT_EQ(stretched.Preview.size(), QSize(50, 100)) << "read at the size shown";
     EXPECT_EQ(stretched.Thumbnail.size(), QSize(32, 32));
-    EXPECT_EQ(LoadPictureView("cover.png", dir.path(), QSize(102, 102), false).Preview.size(),
-              QSize(200, 400));
+    EXPECT_EQ(LoadPictureView("cover.png", dir.path(), QSize(102, 102), false).Preview.size(), QSize(200, 400));
 }
 
 TEST(PictureField, PreviewsFitTheirPanelKeepingTheirShape)

@@ -109,8 +109,7 @@ TEST_F(BookDialogTest, CaptionFollowsTheTitleAndTheIsbnIsTidiedOnLeaving)
     QString hint;
     const bool accepted = Run(*book, false, [&](TfmBook& form) {
         captions << form.windowTitle();
-        QObject::connect(&form, &QWidget::windowTitleChanged,
-                         [&](const QString& title) { captions << title; });
+        QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& title) { captions << title; });
         QTest::keyClicks(Find<QLineEdit>(form, "edTitle"), "Ab");
         auto* isbn = Find<QLineEdit>(form, "edISBN");
         isbn->setText("0-441-17271-7");
@@ -182,8 +181,7 @@ TEST_F(BookDialogTest, RefusesYearsAndAmountsItCannotStore)
         Click(form, "btOK");
     });
     ASSERT_EQ(Messages.Errors.size(), 1);
-    EXPECT_TRUE(Messages.Errors[0].contains("\"nineteen\" is not a year"))
-        << Messages.Errors[0].toStdString();
+    EXPECT_TRUE(Messages.Errors[0].contains("\"nineteen\" is not a year")) << Messages.Errors[0].toStdString();
     EXPECT_TRUE(Messages.Errors[0].contains("Purchase Price")) << Messages.Errors[0].toStdString();
     EXPECT_EQ(Root->List("Year")->Count(), years + 1);
     EXPECT_EQ(book->PublicationDate.Year->DisplayName, "1850");

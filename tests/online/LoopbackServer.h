@@ -19,7 +19,7 @@ public:
     struct TAnswer {
         int Status = 200;
         QByteArray Body;
-        bool Stall = false;       // accept the request and never answer
+        bool Stall = false;  // accept the request and never answer
         QByteArray Headers = {};  // further header lines, each ended by CR LF
     };
 
