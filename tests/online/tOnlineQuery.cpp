@@ -244,16 +244,20 @@ TEST_F(OnlineQueryTest, ABatchImportsWhatItFindsAndKeepsTheRest)
     NoHits("0000000019");
     Answer("9791234567896", "Nine Seven Nine");
     Answer("080442957X", "Lost");
-    QStringList lines{"978-0-306-40615-7", "0000000019", "979-1-234-56789-6", "  ", "080442957x"};
+    // Found, but its details cannot be fetched: the line stays for another run.
+    Answer("0140286780", "Unreachable");
+    Server.On("/api/books?bibkeys=ISBN:0140286780&", {500, "down"});
+    QStringList lines{"978-0-306-40615-7", "0000000019", "979-1-234-56789-6", "  ",
+                      "0140286780",        "080442957x"};
     const QList<TDataItem*> none;
     QList<std::pair<int, int>> progress;
     Query->OnProgress = [&](int done, int total) { progress << std::pair{done, total}; };
 
     const TBatchSummary summary = Query->RunBatch(lines, none);
-    EXPECT_EQ(lines, QStringList({"0000000019"}));
-    EXPECT_EQ(summary.Text(), "2 added, 1 updated, 1 not found");
-    EXPECT_EQ(Log.last(), "2 added, 1 updated, 1 not found");
-    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(lines, QStringList({"0000000019", "0140286780"}));
+    EXPECT_EQ(summary.Text(), "2 added, 1 updated, 2 not found");
+    EXPECT_EQ(Log.last(), "2 added, 1 updated, 2 not found");
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     EXPECT_EQ(Titles(), QStringList({"Measuring", "Nine Seven Nine", "Lost"}));
     EXPECT_EQ(stored->Main().Title, "Measuring");
     EXPECT_EQ(stored->ISBN, "978-0-306-40615-7");
