@@ -70,6 +70,8 @@ TARGETS = {
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
     "Import/Csv/100000": ("time", 2000, "<= 2000 ms"),
+    "ScanMode/Row/100000": ("time", 20, "<= 20 ms"),
+    "BarcodePicture/Photo12MP": ("time", 1000, "<= 1000 ms"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
@@ -85,6 +87,11 @@ GROWTH_SLACK = 1.5
 NOTES = [
     "- `Import/Csv`: a CSV of that many rows read, mapped, ready for the preview and merged into an empty",
     "  collection (counter `books`: the books imported); saving is not part of it.",
+    "- `Online/Batch`: 100 ISBNs, half of them books of the collection, each searched and imported through the",
+    "  loopback server and Open Library's parse scripts (Perl); `ms_per_isbn` includes the transfers and the",
+    "  scripts, `requests_per_isbn` counts the transfers.",
+    "- `ScanMode/Row`: one scan checked against the collection and the queue and saved with the queue.",
+    "- `BarcodePicture/Photo12MP`: the barcodes of a 4000 x 3000 photo with one book's EAN in it.",
     "- `MainWindow/Open`: the main window created on the collection file, shown offscreen and ready for input",
     "  (tree built, first list filled).",
     "- `MainWindow/KeepViewRefresh`: snapshot, rebuild, restore and list fill with the grouping Author and one",

@@ -1,5 +1,7 @@
 #include "app/fProxySettings.h"
 
+#include "app/cGatherixPrefs.h"
+
 #include "app/cProxySettings.h"
 #include "app/fFormPlacement.h"
 #include "platform/Messenger.h"
@@ -70,6 +72,14 @@ void TfmProxySettings::btTestClick()
 {
     TBusyCursor busy;
     laTest->setText(TestProxyConnection(Entered()));
+}
+
+bool TfmProxySettings::EditProgramProxy(QWidget* owner)
+{
+    if (Execute(owner, Prefs().Proxy) != mrOK)
+        return false;
+    Prefs().Publish();
+    return true;
 }
 
 int TfmProxySettings::Execute(QWidget* owner, TProxySettings& settings)

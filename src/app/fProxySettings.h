@@ -15,6 +15,8 @@ public:
     TfmProxySettings(QWidget* owner, const TProxySettings& settings);
     // Edits `settings` in a modal dialog; on OK its four values are replaced. mrOK or mrCancel.
     static int Execute(QWidget* owner, TProxySettings& settings);
+    // The program's proxy edited and, on OK, put into force; whether it was.
+    static bool EditProgramProxy(QWidget* owner);
     // The four values as entered.
     TProxySettings Entered() const;
 

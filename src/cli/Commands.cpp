@@ -7,6 +7,8 @@
 #include "import/cImport.h"
 #include "model/cCryptStream.h"
 #include "model/cXmlDocument.h"
+#include "online/cBarcodePicture.h"
+#include "online/cCueCat.h"
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
 
@@ -314,7 +316,7 @@ int RunLookup(const QStringList& arguments)
         return ecUsage;
     // Source host names, the proxy and the script time limit are the user's settings.
     const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();
-    const TOnlineContext context{&HttpClient(), &prefs->Settings(), prefs->ImageBaseFolder};
+    const TOnlineContext context{&HttpClient(), &prefs->Settings(), prefs->ImageBaseFolder, QString()};
     const std::vector<std::unique_ptr<TBookInfoSource>> sources = ChooseSources(request->Source, context);
     if (sources.empty())
         return ecUsage;
@@ -459,4 +461,43 @@ int RunImport(const QStringList& arguments)
     }
     const QString line = QStringLiteral("%1 books imported, %2 rows skipped\n").arg(imported).arg(skipped);
     return Emit(line.toUtf8(), QString()) ? ecDone : ecFailed;
+}
+
+int RunBarcode(const QStringList& arguments)
+{
+    const auto text = [](const TScanResult& scan) {
+        return scan.Accepted() ? scan.Isbn
+                               : scan.Message().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    };
+    QStringList lines;
+    int code = ecDone;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--cuecat" || argument == u"--digits") {
+            if (++i == arguments.size()) {
+                ReportError(QStringLiteral("%1 needs a value").arg(argument));
+                return ecUsage;
+            }
+            lines << text(argument == u"--cuecat" ? ReadCueCatScan(arguments[i])
+                                                  : ReadBarcodeDigits(arguments[i]));
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--"))) {
+            ReportError(QStringLiteral("unknown option \"%1\"").arg(argument));
+            return ecUsage;
+        }
+        const TPictureCodes picture = ReadPictureFileCodes(argument);
+        if (!picture.Error.isEmpty()) {
+            ReportError(picture.Error);
+            code = ecFailed;
+            continue;
+        }
+        if (picture.Codes.isEmpty())
+            lines << QStringLiteral("%1: no barcode found").arg(argument);
+        for (const TScanResult& scan : picture.Codes)
+            lines << QStringLiteral("%1: %2: %3").arg(argument, scan.Data, text(scan));
+    }
+    for (const QString& line : lines)
+        std::printf("%s\n", line.toUtf8().constData());
+    return code;
 }

@@ -24,3 +24,6 @@ int RunLookup(const QStringList& arguments);
 // import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]: brings the books of
 // another cataloguer's file into the collection, which is made when missing.
 int RunImport(const QStringList& arguments);
+// barcode (PICTURE | --cuecat RAW | --digits CODE)...: what each scan, and each code of each picture, is
+// read as, one line each: the ISBN, or the message that says why it is none.
+int RunBarcode(const QStringList& arguments);

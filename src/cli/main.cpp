@@ -12,13 +12,15 @@ namespace {
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
-    "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run] | --help\n";
+    "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run]\n"
+    "       | barcode (PICTURE | --cuecat RAW | --digits CODE)... | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
 const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]
+       tomekeep-cli barcode (PICTURE | --cuecat RAW | --digits CODE)...
        tomekeep-cli --help
 
 Reads a Tomekeep book collection (*.tmk) without starting the program, and looks books up online.
@@ -33,6 +35,11 @@ Commands:
     --source NAME        ask only this source (for example "Open Library"), not all in their usual order
     --details N          fetch the details of hit N, merge them into a new book and write that book as
                          collection XML to standard output
+  barcode ...            reads scans as the program does, one line each: the ISBN, or why the code is
+                         none
+    PICTURE              every EAN in a picture file, as "PICTURE: EAN: ISBN or reason"
+    --cuecat RAW         what a CueCat typed between its hot key and Enter
+    --digits CODE        what a plain scanner typed: an EAN-13 (with an add-on) or an ISBN-10
 
   import FILE ...        brings the books of a CSV/TSV file, a Goodreads or LibraryThing export, a
                          Tellico collection or another Tomekeep collection into COLLECTION, made when
@@ -69,6 +76,7 @@ int Dispatch(const QStringList& arguments)
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
         {"import", 3, 8, [](const QStringList& a) { return RunImport(a); }},
+        {"barcode", 1, 200, [](const QStringList& a) { return RunBarcode(a); }},
     };
     if (arguments.isEmpty()) {
         ReportError(QStringLiteral("no command given"));

@@ -13,6 +13,8 @@
 #include "edit/frPictureField.h"
 #include "edit/frSectionFields.h"
 #include "model/cIsbn.h"
+#include "online/cOnlineQueryBook.h"
+#include "online/fOnlineQueryBook.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -91,8 +93,13 @@ TfmBook::TfmBook(QWidget* owner, TRootItem& root)
       edDedication(Named(new QLineEdit, "edDedication")), edPurchasePrice(AmountEdit("edPurchasePrice")),
       edCurrentPrice(AmountEdit("edCurrentPrice")), edCoverPrice(AmountEdit("edCoverPrice")),
       frFrontCover(new TfrPictureField(QStringLiteral("Front"))),
-      frBackCover(new TfrPictureField(QStringLiteral("Back"))), FFields(new TSectionFields(*this, Choices()))
+      frBackCover(new TfrPictureField(QStringLiteral("Back"))),
+      btOnlineQuery(Named(new QPushButton(QStringLiteral("Online &Query")), "btOnlineQuery")),
+      FFields(new TSectionFields(*this, Choices()))
 {
+    btOnlineQuery->setAutoDefault(false);
+    FRightButtons->insertWidget(2, btOnlineQuery);
+    connect(btOnlineQuery, &QPushButton::clicked, this, &TfmBook::btOnlineQueryClick);
     setObjectName(FormName);
     setWindowTitle(QStringLiteral("Add/Edit Book"));
     lvSections->headerItem()->setText(2, QStringLiteral("Authors"));
@@ -333,11 +340,41 @@ void TfmBook::LoadControls(TDataItem& item)
     edCoverPrice->setText(AmountText(book.CoverPrice));
     frFrontCover->SetFileName(book.FrontCover);
     frBackCover->SetFileName(book.BackCover);
-    LoadSections(book, OpenSectionRow);
     ShowIsbnHint();
+    // Only an existing book has values an online query can complete.
+    btOnlineQuery->setEnabled(Mode() == 1);
+    if (FKeepSections)
+        return;
+    LoadSections(book, OpenSectionRow);
     if (OpenSectionRow >= 0)
         pcMain->setCurrentWidget(tsSections);
     FocusOnShow = OpenSectionRow >= 0 ? static_cast<QWidget*>(lvSections) : FFields->edTitle;
+}
+
+void TfmBook::btOnlineQueryClick()
+{
+    EndCellEdits();
+    TDataItem& edited = Item();
+    std::unique_ptr<TDataItem> scratch = edited.CreateNew(edited.Parent, edited.Container);
+    // A cover fetched for it is named after the book being edited.
+    scratch->ID = edited.GetID();
+    TEntryResolver commit(TEntryResolver::Commit);
+    SaveControls(*scratch, commit);
+    auto& book = static_cast<TBook&>(*scratch);
+    TBookSearchCriteria criteria;
+    criteria.ISBN = book.ISBN;
+    criteria.Title = book.Main().Title;
+    if (TLookupItem* author = book.Main().Credits.FirstPerson(bfAuthor))
+        criteria.Author = author->DisplayName;
+    TfmOnlineQueryBase::TRequest request;
+    request.Item = scratch.get();
+    request.Criteria = &criteria;
+    request.Mode = 1;
+    TfmOnlineQueryBook::Execute(this, Root(), request);
+    FillLookups();
+    FKeepSections = true;
+    LoadControls(*scratch);
+    FKeepSections = false;
 }
 
 void TfmBook::SaveControls(TDataItem& item, TEntryResolver& resolver)

@@ -35,6 +35,9 @@ public:
 
     TSectionFields& Fields() const { return *FFields; }
     void edISBNExit();
+    // Fills the dialog from the online sources: the query runs on a copy of the values shown, which come
+    // back into the controls; the book itself changes only on OK.
+    void btOnlineQueryClick();
 
     TLookupCombo *cbSeries, *cbFormat, *cbPublisher;
     QCheckBox *ckInCollection, *ckRare, *ckReadIt, *ckFirstEdition, *ckShowStretched;
@@ -50,6 +53,7 @@ public:
     TLookupCombo *cbOwner, *cbCondition, *cbLocation, *cbStore;
     QLineEdit *edURL, *edDedication, *edPurchasePrice, *edCurrentPrice, *edCoverPrice;
     TfrPictureField *frFrontCover, *frBackCover;
+    QPushButton* btOnlineQuery;
 
 protected:
     void SetFieldCaptions() override;
@@ -77,4 +81,6 @@ private:
     QList<std::pair<QLineEdit*, int>> AmountEdits() const;
 
     TSectionFields* FFields;
+    // Set while the values of an online query are loaded: the sections shown stay the dialog's.
+    bool FKeepSections = false;
 };

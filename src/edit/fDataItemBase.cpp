@@ -101,7 +101,11 @@ TfmDataItemBase::TfmDataItemBase(QWidget* owner, TRootItem& root, TDialogChoices
     }
 }
 
-TfmDataItemBase::~TfmDataItemBase() = default;
+TfmDataItemBase::~TfmDataItemBase()
+{
+    // The combo boxes go before the choice lists they show.
+    delete pcMain;
+}
 
 bool TfmDataItemBase::Execute(const std::function<std::unique_ptr<TfmDataItemBase>()>& create,
                               TDataItem& item, int mode)

@@ -116,7 +116,11 @@ TfmFieldDefaults::TfmFieldDefaults(QWidget* owner, TBookItemRoot& root)
     FormCreate(controls);
 }
 
-TfmFieldDefaults::~TfmFieldDefaults() = default;
+TfmFieldDefaults::~TfmFieldDefaults()
+{
+    // The combo boxes go before the choice lists they show.
+    qDeleteAll(FCombos);
+}
 
 void TfmFieldDefaults::FillLookups()
 {

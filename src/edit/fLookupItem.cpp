@@ -228,7 +228,11 @@ TfmSeriesLookupItem::TfmSeriesLookupItem(QWidget* owner, TLookupList& list, TLoo
     Start();
 }
 
-TfmSeriesLookupItem::~TfmSeriesLookupItem() = default;
+TfmSeriesLookupItem::~TfmSeriesLookupItem()
+{
+    // The combo box goes before the choice list it shows.
+    delete cbFrequency;
+}
 
 void TfmSeriesLookupItem::LoadValues(const TEntryValues& values)
 {

@@ -11,8 +11,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <libxml/hash.h>
@@ -276,7 +278,52 @@ THttpClient& TInfosource::Client() const
     return *Context.Client;
 }
 
-QByteArray TInfosource::Download(const QString& url) { return Client().Get(url); }
+QByteArray TInfosource::Download(const QString& url) { return Get(url); }
+
+namespace {
+
+qint64 Clock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// One throttle per source for the whole run: the dialog makes its sources anew each time it opens.
+TRequestThrottle& ThrottleOf(const QString& source)
+{
+    static QHash<QString, TRequestThrottle> throttles;
+    return throttles[source];
+}
+
+}  // namespace
+
+QByteArray TInfosource::Get(const QString& url, const THttpHeaders& headers)
+{
+    THttpClient& client = Client();
+    TRequestThrottle& throttle = ThrottleOf(Name);
+    throttle.Interval = Context.Settings ? Context.Settings->ReadInteger(
+                            SettingsSection(), QStringLiteral("MinInterval"), DefaultMinInterval(), 0, 60000)
+                                         : DefaultMinInterval();
+    if (const qint64 wait = throttle.WaitBefore(Clock()); wait > 0 && !client.Wait(int(wait)))
+        throw EHttp(QStringLiteral("Stopped"));
+    throttle.Started(Clock());
+    try {
+        return client.Get(url, headers);
+    } catch (const EHttp& error) {
+        if ((error.Status != 429 && error.Status != 503) || error.RetryAfter < 0
+            || error.RetryAfter > MaxRetryAfter)
+            throw;
+        Log(QStringLiteral("The server is busy; asking again in %1 seconds.").arg(error.RetryAfter));
+        if (!client.Wait(error.RetryAfter * 1000))
+            throw EHttp(QStringLiteral("Stopped"));
+        throttle.Started(Clock());
+        return client.Get(url, headers);
+    }
+}
 
 std::optional<QByteArray> TInfosource::RunScript(const QString& script, const char* inputName,
                                                  const char* outputName, const QByteArray& page)

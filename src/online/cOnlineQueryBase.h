@@ -6,8 +6,11 @@
 #include "model/cXmlDocument.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +32,8 @@ struct TOnlineContext {
     THttpClient* Client = nullptr;
     const TSettingsStore* Settings = nullptr;
     QString ImageBaseFolder;
+    // Where the parse scripts are; empty: the program folder's "Scripts/".
+    QString ScriptFolder;
 };
 
 // An error of a source, logged as "Error occurred: %s".
@@ -45,6 +50,22 @@ public:
         : EOnlineQuery(QStringLiteral("The answer could not be read: %1").arg(reason))
     {}
 };
+
+// Keeps the requests of a source apart: each starts at least Interval ms after the previous one started,
+// so that the time a parse script takes counts towards the wait.
+class TRequestThrottle {
+public:
+    int Interval = 0;
+    // How long a request that would start at `now` (ms) must wait first.
+    qint64 WaitBefore(qint64 now) const { return Last < 0 ? 0 : std::max<qint64>(0, Last + Interval - now); }
+    void Started(qint64 now) { Last = now; }
+
+private:
+    qint64 Last = -1;
+};
+
+// A busy server's request to wait (429 or 503 with Retry-After) is honoured up to this many seconds.
+constexpr int MaxRetryAfter = 60;
 
 // The base of every source's search criteria.
 class TSearchCriteria {
@@ -150,6 +171,11 @@ protected:
     QString Setting(const QString& ident, const QString& def) const;
     // GET through the context's client; throws on failure.
     virtual QByteArray Download(const QString& url);
+    // The GET every download goes through: it keeps this source's "MinInterval" (ms) from its previous
+    // request, and asks once more after the wait a busy server names.
+    QByteArray Get(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers = {});
+    // What "MinInterval" is when the settings do not name it.
+    virtual int DefaultMinInterval() const { return 0; }
     // The context's client; throws when there is none.
     THttpClient& Client() const;
     // Logs "Error occurred: %s"; counts an unreadable answer.

@@ -5,9 +5,6 @@
 #include "model/cIsbn.h"
 #include "platform/HttpClient.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QUrl>
 
 TSearchKind SearchKindOf(const TBookSearchCriteria& criteria)
@@ -361,17 +358,9 @@ QString TOpenLibraryBookInfoSource::GetViewURL(const QString& id)
 
 QByteArray TOpenLibraryBookInfoSource::Download(const QString& url)
 {
-    static QElapsedTimer lastRequest;
-    const int interval = Setting(QStringLiteral("MinInterval"), QStringLiteral("1000")).toInt();
-    if (lastRequest.isValid() && lastRequest.elapsed() < interval) {
-        QEventLoop loop;
-        QTimer::singleShot(int(interval - lastRequest.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    lastRequest.start();
     const QString agent = QStringLiteral("Tomekeep/%1 (%2)")
                               .arg(VersionText(), Setting(QStringLiteral("Contact"), ProductMailAddress()));
-    return Client().Get(url, {{"User-Agent", agent.toUtf8()}});
+    return Get(url, {{"User-Agent", agent.toUtf8()}});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -506,6 +495,8 @@ std::vector<std::unique_ptr<TBookInfoSource>> CreateBookInfoSources(const TOnlin
     for (std::size_t i = 0; i < sources.size(); ++i) {
         sources[i]->Context = context;
         sources[i]->SelectedByDefault = sources[i]->Selected = i < 3;
+        if (!context.ScriptFolder.isEmpty())
+            sources[i]->ScriptFolder = context.ScriptFolder;
     }
     return sources;
 }

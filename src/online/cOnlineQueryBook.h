@@ -131,6 +131,7 @@ protected:
     QString SearchURL(const TBookSearchCriteria& criteria) override;
     // The service asks for a User-Agent with a contact address and at most one request a second.
     QByteArray Download(const QString& url) override;
+    int DefaultMinInterval() const override { return 1000; }
     QString Escape(const QString& text) const override { return EscapeUtf8(text); }
 
 private:
@@ -147,6 +148,7 @@ protected:
     QString SearchURL(const TBookSearchCriteria& criteria) override;
     void LogError(const std::exception& error) override;
     QString Escape(const QString& text) const override { return EscapeUtf8(text); }
+    int DefaultMinInterval() const override { return 500; }
 
 private:
     QString KeyParameter(QChar separator) const;
@@ -162,6 +164,7 @@ public:
 protected:
     QString SearchURL(const TBookSearchCriteria& criteria) override;
     QString Escape(const QString& text) const override { return EscapeUtf8(text); }
+    int DefaultMinInterval() const override { return 500; }
 
 private:
     QString QueryURL(const QString& cql) const;

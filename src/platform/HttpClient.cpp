@@ -6,8 +6,10 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
-EHttp::EHttp(const QString& message, int status) : std::runtime_error(message.toStdString()), Status(status)
+EHttp::EHttp(const QString& message, int status, int retryAfter)
+    : std::runtime_error(message.toStdString()), Status(status), RetryAfter(retryAfter)
 {}
 
 namespace {
@@ -90,20 +92,38 @@ QByteArray THttpClient::Get(const QString& url, const THttpHeaders& headers)
     const QString statusError = StatusError(*reply);
     const bool failed = reply->error() != QNetworkReply::NoError;
     const QString networkError = NetworkError(*reply);
+    bool delayGiven = false;
+    const int delay = reply->rawHeader("Retry-After").trimmed().toInt(&delayGiven);
     delete reply;
     if (Aborted)
         throw EHttp(QStringLiteral("Stopped"));
     if (!failure.isEmpty())
         throw EHttp(failure);
     if (!statusError.isEmpty())
-        throw EHttp(statusError, status);
+        throw EHttp(statusError, status, delayGiven && delay >= 0 ? delay : -1);
     if (failed)
         throw EHttp(networkError);
     return body;
 }
 
+bool THttpClient::Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    Aborted = false;
+    Waiting = &loop;
+    loop.exec();
+    Waiting = nullptr;
+    return !std::exchange(Aborted, false);
+}
+
 void THttpClient::Abort()
 {
+    if (Waiting) {
+        Aborted = true;
+        Waiting->quit();
+        return;
+    }
     if (!Current)
         return;
     Aborted = true;

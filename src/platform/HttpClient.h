@@ -14,8 +14,10 @@ class QNetworkReply;
 // A request that failed: no connection, a time-out, a stop, or an answer with a bad status.
 class EHttp : public std::runtime_error {
 public:
-    EHttp(const QString& message, int status = 0);
+    EHttp(const QString& message, int status = 0, int retryAfter = -1);
     int Status;  // the HTTP status of the answer; 0 when there was none
+    // The seconds a busy server asked to wait before asking again (Retry-After); -1 when it named none.
+    int RetryAfter;
 };
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -35,10 +37,13 @@ public:
     const QNetworkProxy& GetProxy() const { return Proxy; }
     // GET with redirects followed; the event loop keeps running so that Abort can end it. Throws EHttp.
     QByteArray Get(const QString& url, const THttpHeaders& headers = {});
-    // Ends the request in progress; its Get throws.
+    // Waits `ms` with the event loop running; false when Abort ended the wait.
+    bool Wait(int ms);
+    // Ends the request or the wait in progress; its Get throws.
     void Abort();
 
 private:
+    class QEventLoop* Waiting = nullptr;
     QNetworkProxy Proxy{QNetworkProxy::NoProxy};
     QNetworkReply* Current = nullptr;
     bool Aborted = false;

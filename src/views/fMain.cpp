@@ -3,16 +3,21 @@
 #include "app/cBookPrefs.h"
 #include "book/cBookData.h"
 #include "edit/fBook.h"
+#include "online/cScannerInput.h"
 
 TfmMain::TfmMain(const QString& startFile, QWidget* parent) : TfmMainBaseBook(parent)
 {
+    InstallOnlineCommands();
     FormCreate(nullptr, startFile);
 }
 
 TfmMain::TfmMain(std::unique_ptr<TBookRoot> root, QWidget* parent) : TfmMainBaseBook(parent)
 {
+    InstallOnlineCommands();
     FormCreate(std::move(root), QString());
 }
+
+TfmMain::~TfmMain() = default;
 
 std::unique_ptr<TRootItem> TfmMain::CreateRoot() { return TRootItem::New<TBookRoot>(); }
 

@@ -217,10 +217,7 @@ void TfmMainBase::FillInternetMenu()
     miInternet->addSeparator();
     // Until the preferences dialog offers it, the proxy is set here; requests use it from then on.
     acProxySettings = NewAction("acProxySettings", "&Proxy Settings...", "Proxy Settings", QString());
-    connect(acProxySettings, &QAction::triggered, this, [this] {
-        if (TfmProxySettings::Execute(this, Prefs().Proxy) == mrOK)
-            Prefs().Publish();
-    });
+    connect(acProxySettings, &QAction::triggered, this, [this] { TfmProxySettings::EditProgramProxy(this); });
     miInternet->addAction(acProxySettings);
     acVersionCheck = NewAction("acVersionCheck", "Check for &Update...", QString(), QString());
     connect(acVersionCheck, &QAction::triggered, this, [this] { ShowVersionCheck(this, nullptr, 0); });

@@ -184,17 +184,21 @@ protected:
     QString XmlExportFile;
     std::unique_ptr<TdmGlobal> FGlobal;
 
-private:
-    void CreateActions();
-    // The item commands: actions in the Edit menu and toolbar and in the context menus.
-    void InstallItemCommands();
-    // The Import From submenu of the File menu.
-    void InstallImportCommands();
     // The item the edit commands act on: the current main item, or the book of a current section.
     TDataItem* CommandItem() const;
     // Ends an item command that changed the collection: save, rebuild, select `item`.
     void FinishItemCommand(bool changed, TDataItem* item);
+    // Enables the commands a product adds; called with the item commands' own.
+    virtual void UpdateProductActions() {}
+    int TopRow() const;
+
+private:
+    void CreateActions();
+    // The item commands: actions in the Edit menu and toolbar and in the context menus.
+    void InstallItemCommands();
     void UpdateItemActions();
+    // The Import From submenu of the File menu.
+    void InstallImportCommands();
     // The Lists menu, the tree's and list's value commands, and the views' side of list changes.
     void InstallListCommands();
     void BuildListsMenu();
@@ -234,7 +238,6 @@ private:
     // After the collection was opened, made new or came back: the views show it afresh.
     void CollectionReplaced();
     QString FileFilter() const;
-    int TopRow() const;
     QAbstractItemView* CurrentListView() const;
 
     std::unique_ptr<TCollectionDocument> FDocument;

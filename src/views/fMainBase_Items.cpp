@@ -93,6 +93,7 @@ void TfmMainBase::UpdateItemActions()
         action->setEnabled(current);
     acUndo->setEnabled(FItemCommands && FItemCommands->CanUndo());
     acRedo->setEnabled(FItemCommands && FItemCommands->CanRedo());
+    UpdateProductActions();
 }
 
 void TfmMainBase::FinishItemCommand(bool changed, TDataItem* item)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -563,3 +564,35 @@ TEST_F(CliImportTest, ASecondImportAddsNothingAndADryRunWritesNothing)
     }
     EXPECT_EQ(ReadFile(into), before);
 }
+
+namespace {
+
+// Every published CueCat scan read by the command: the ISBN-10 of the Bookland ones, the message for
+// the others and for incomplete scans.
+TEST(CliBarcode, EveryCueCatScanGivesItsIsbnOrTheMessage)
+{
+    QFile table(qEnvironmentVariable("TOMEKEEP_TESTDATA") + QStringLiteral("/cuecat/cuecat-scans.tsv"));
+    if (!table.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "shared test data cuecat/cuecat-scans.tsv is absent";
+    table.readLine();
+    QStringList arguments;
+    QStringList expected;
+    while (!table.atEnd()) {
+        const QStringList row = QString::fromUtf8(table.readLine()).chopped(1).split(QLatin1Char('\t'));
+        arguments << QStringLiteral("--cuecat") << row.value(1);
+        expected << (row.value(6).isEmpty()
+                         ? QStringLiteral("Sorry, %1 is not an ISBN barcode. Please scan the "
+                                          "code that starts with 978.")
+                               .arg(row.value(5))
+                         : row.value(6));
+    }
+    arguments << QStringLiteral("--digits") << QStringLiteral("9791234567896");
+    expected << QStringLiteral("9791234567896");
+    const TRun run = RunCli(QStringList{QStringLiteral("barcode")} + arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(RunCli({QStringLiteral("barcode"), QStringLiteral("--nothing"), QStringLiteral("1")}).ExitCode,
+              64);
+}
+
+}  // namespace

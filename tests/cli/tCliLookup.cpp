@@ -87,7 +87,7 @@ TEST_F(CliLookupTest, DetailsPrintTheBookTheEngineMerges)
 
     TOpenLibraryBookInfoSource source;
     source.ScriptFolder = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Scripts/");
-    source.Context = {&HttpClient(), &Prefs().Settings(), QString()};
+    source.Context = {&HttpClient(), &Prefs().Settings(), QString(), QString()};
     TQueryMatchList matches;
     TBookSearchCriteria criteria;
     criteria.ISBN = "0679450041";

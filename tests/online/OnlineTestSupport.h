@@ -14,7 +14,10 @@
 inline QString ScriptsFolder() { return QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Scripts/"); }
 
 // What the tests' sources work with: the program's client and the built-in preferences' throw-away store.
-inline TOnlineContext TestContext() { return {&HttpClient(), &Prefs().Settings(), Prefs().ImageBaseFolder}; }
+inline TOnlineContext TestContext()
+{
+    return {&HttpClient(), &Prefs().Settings(), Prefs().ImageBaseFolder, ScriptsFolder()};
+}
 
 // Points a source at the scripts of the source tree and the test context, and records what it logs.
 inline void Prepare(TInfosource& source, QStringList& log)
