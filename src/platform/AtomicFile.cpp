@@ -104,3 +104,58 @@ bool TAtomicFile::SameFile(const QString& a, const QString& b)
 }
 
 void TAtomicFile::SetFaultHookForTesting(TFaultHook hook) { FaultHook = std::move(hook); }
+
+TAtomicWriter::TAtomicWriter(const QString& path) : FPath(path) {}
+
+TAtomicWriter::~TAtomicWriter()
+{
+    if (FFile)
+        FFile->cancelWriting();
+}
+
+bool TAtomicWriter::Fail(const QString& reason)
+{
+    FError = reason;
+    if (FFile)
+        FFile->cancelWriting();
+    return false;
+}
+
+bool TAtomicWriter::Open()
+{
+    FFile = std::make_unique<QSaveFile>(FPath);
+    FWritten = 0;
+    FError.clear();
+    if (!FFile->open(QIODevice::WriteOnly))
+        return Fail(FFile->errorString());
+    return true;
+}
+
+bool TAtomicWriter::Write(QByteArrayView data)
+{
+    if (!FFile || Failed())
+        return false;
+    if (!Allowed(FWritten))
+        return Fail(SimulatedFault);
+    if (FFile->write(data.data(), data.size()) != data.size())
+        return Fail(FFile->errorString());
+    FWritten += data.size();
+    return true;
+}
+
+bool TAtomicWriter::Commit()
+{
+    if (!FFile || Failed())
+        return false;
+    if (!Allowed(FWritten))
+        return Fail(SimulatedFault);
+    FFile->setDirectWriteFallback(false);
+    if (!FFile->commit()) {
+        FError = FFile->errorString();
+        FFile.reset();
+        return false;
+    }
+    FFile.reset();
+    FlushFolder(FPath);
+    return true;
+}
