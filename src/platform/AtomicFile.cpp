@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +68,38 @@ bool TAtomicFile::Write(const QString& path, QByteArrayView data, QString* error
         return false;
     }
     FlushFolder(path);
+    return true;
+}
+
+bool TAtomicFile::WriteUnsynced(const QString& path, QByteArrayView data, QString* error)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!file.open())
+        return fail(file.errorString());
+    if (!Allowed(0))
+        return fail(SimulatedFault);
+    if (file.write(data.data(), data.size()) != data.size() || !file.flush())
+        return fail(file.errorString());
+    if (!Allowed(data.size()))
+        return fail(SimulatedFault);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+#ifdef Q_OS_UNIX
+    // rename() replaces the target in one step; QFile::rename would refuse an existing one.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    file.setAutoRemove(false);
+#else
+    QFile::remove(path);
+    if (!file.rename(path))
+        return fail(file.errorString());
+    file.setAutoRemove(false);
+#endif
     return true;
 }
 

@@ -17,6 +17,9 @@ public:
     // false and `error` (when given) holds the reason.
     // Once in place, the folder is flushed too, so that the new name survives a power cut.
     static bool Write(const QString& path, QByteArrayView data, QString* error = nullptr);
+    // The same without flushing to disk: for the many small files of one job (the pages of a web site),
+    // which a power cut may lose but never leaves half written.
+    static bool WriteUnsynced(const QString& path, QByteArrayView data, QString* error = nullptr);
 
     // Removes what a write beside `path` left when the program was killed between creating its temporary
     // file and putting it in place: files named after `path` plus "." and six letters or digits, older
