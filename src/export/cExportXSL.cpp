@@ -1,6 +1,7 @@
 #include "export/cExportXSL.h"
 
 #include "model/cData.h"
+#include "model/cModelOptions.h"
 #include "model/cXmlDocument.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
@@ -150,7 +151,7 @@ void TExportProcess::MakeThumbnails(TDataRefList& items, const TXslExportOptions
             const QString target = ThumbnailFile(options.Folder, item->GetID());
             SetMessage(QStringLiteral("Generating %1...").arg(target));
             QImage picture, thumbnail;
-            const TResolvedFile source = ResolveImageFile(cover, options.ImageBaseFolder);
+            const TResolvedFile source = ResolveImageFile(cover, ModelOptions().ImageBaseFolder);
             if (!source.Exists || !MakeThumbnail(source.Path, &picture, &thumbnail, options.ThumbnailSize)
                 || !thumbnail.save(target, "JPG", 50))
                 ++PicturesFailed;
@@ -174,7 +175,7 @@ void TExportProcess::CopyCovers(TDataRefList& items, const TXslExportOptions& op
                 continue;
             const QString target = CoverCopy(options.Folder, item->GetID(), kind, cover);
             SetMessage(QStringLiteral("Copying %1...").arg(target));
-            const TResolvedFile source = ResolveImageFile(cover, options.ImageBaseFolder);
+            const TResolvedFile source = ResolveImageFile(cover, ModelOptions().ImageBaseFolder);
             QFile::remove(target);
             if (!source.Exists || !QFile::copy(source.Path, target))
                 ++PicturesFailed;

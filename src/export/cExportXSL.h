@@ -1,7 +1,8 @@
 #pragma once
 // The web-site export: an index page of the chosen items and a page per item, each made from the
 // collection XML through a template of the user's choice, with thumbnails of the front covers and copies
-// of the covers for publishing. Also where the templates are found and the dialog's stored choices.
+// of the covers for publishing. Relative cover names are found in the model's image folder, as the
+// collection XML finds them. Also where the templates are found and the dialog's stored choices.
 
 #include "export/cProcess.h"
 
@@ -21,7 +22,6 @@ struct TXslExportOptions {
     int ThumbnailSize = 60;
     // Local: pages refer to the pictures where they are; Internet (false): covers are copied to "images".
     bool AbsoluteLinks = false;
-    QString ImageBaseFolder;  // what relative cover names are found in
 };
 
 class TExportProcess : public TProcess {

@@ -175,7 +175,6 @@ void TfmExportXSL::btExportClick()
     options.Thumbnails = FChoices.CreateThumbnails;
     options.ThumbnailSize = FChoices.ThumbnailSize;
     options.AbsoluteLinks = FChoices.AbsoluteLinks;
-    options.ImageBaseFolder = Prefs().ImageBaseFolder;
     if (FProcess.ExportPages(FRoot, FItems, options))
         accept();
 }
