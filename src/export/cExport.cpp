@@ -107,6 +107,14 @@ bool TExport::Run(int count, TExportTarget target)
     return true;
 }
 
+QByteArray TExport::FileBytes(const QStringList& lines)
+{
+    QByteArray bytes = Preamble();
+    for (const QString& line : lines)
+        bytes += EncodeLine(line) + "\r\n";
+    return bytes;
+}
+
 QString TExport::DoneMessage() const
 {
     return QStringLiteral("%1 Items exported to \"%2\"").arg(ExportedCount).arg(FileName);

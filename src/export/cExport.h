@@ -37,6 +37,8 @@ public:
     // Writes at most `count` items (the header and footer always). False when nothing was done or the
     // file could not be written; every failure has been shown.
     bool Run(int count, TExportTarget target);
+    // The bytes a file would hold for `lines` (a memory run's output).
+    QByteArray FileBytes(const QStringList& lines);
 
 protected:
     virtual void WriteHeader() {}

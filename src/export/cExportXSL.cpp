@@ -1,5 +1,6 @@
 #include "export/cExportXSL.h"
 
+#include "app/cPrefs.h"
 #include "model/cData.h"
 #include "model/cModelOptions.h"
 #include "model/cXmlDocument.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QStandardPaths>
 
 namespace {
 
@@ -200,6 +202,17 @@ QList<TTemplateFile> ListTemplates(const QString& programFolder, const QString& 
         result << TTemplateFile{it.key(), it.value()};
     return result;
 }
+
+namespace {
+QString UserFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+}  // namespace
+
+QList<TTemplateFile> ExportTemplates(const QString& kind)
+{
+    return ListTemplates(TPrefs::ProgramFolder(), UserFolder(), QStringLiteral("Templates/Export/") + kind);
+}
+
+QString DefaultExportFolder() { return UserFolder() + QStringLiteral("/Export"); }
 
 void TExportXslChoices::Read(const TSettingsStore& settings, const QString& defaultFolder)
 {

@@ -56,6 +56,12 @@ struct TTemplateFile {
 QList<TTemplateFile> ListTemplates(const QString& programFolder, const QString& userFolder,
                                    const QString& subfolder);
 
+// The templates of `kind` ("Index" or "Details") in "Templates/Export" beside the program and in the
+// user's data folder.
+QList<TTemplateFile> ExportTemplates(const QString& kind);
+// Where a site goes when the user has chosen no folder: "Export" in the user's data folder.
+QString DefaultExportFolder();
+
 // The web-site dialog's choices, kept in section "fmExportXSL".
 struct TExportXslChoices {
     static constexpr const char* NoDetails = "<none>";

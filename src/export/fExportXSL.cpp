@@ -17,14 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
-const QString IndexFolder = QStringLiteral("Templates/Export/Index");
-const QString DetailsFolder = QStringLiteral("Templates/Export/Details");
-
-QString UserFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 QString SortKey(int itemKind) { return QStringLiteral("fmExportXSL\\SortFields%1").arg(itemKind); }
 }  // namespace
 
@@ -35,7 +30,7 @@ TfmExportXSL::TfmExportXSL(QWidget* owner, TRootItem& root, TDataRefList& items,
     setObjectName(QStringLiteral("fmExportXSL"));
     setWindowTitle(QStringLiteral("Export to HTML"));
     TSettingsStore& settings = Prefs().Settings();
-    FChoices.Read(settings, UserFolder() + QStringLiteral("/Export"));
+    FChoices.Read(settings, DefaultExportFolder());
     FSortFields->ReadFromSettings(settings, SortKey(itemKind));
 
     auto button = [this](const char* name, const QString& caption, void (TfmExportXSL::*click)()) {
@@ -69,13 +64,11 @@ TfmExportXSL::TfmExportXSL(QWidget* owner, TRootItem& root, TDataRefList& items,
     auto* gbStylesheets = new QGroupBox(QStringLiteral("Stylesheets"));
     cbIndex = new QComboBox;
     cbIndex->setObjectName(QStringLiteral("cbIndex"));
-    FillTemplates(cbIndex, ListTemplates(TPrefs::ProgramFolder(), UserFolder(), IndexFolder),
-                  FChoices.IndexTemplate);
+    FillTemplates(cbIndex, ExportTemplates(QStringLiteral("Index")), FChoices.IndexTemplate);
     cbDetails = new QComboBox;
     cbDetails->setObjectName(QStringLiteral("cbDetails"));
     cbDetails->addItem(QLatin1String(TExportXslChoices::NoDetails));
-    FillTemplates(cbDetails, ListTemplates(TPrefs::ProgramFolder(), UserFolder(), DetailsFolder),
-                  FChoices.DetailsTemplate);
+    FillTemplates(cbDetails, ExportTemplates(QStringLiteral("Details")), FChoices.DetailsTemplate);
     auto* stylesheets = new QFormLayout(gbStylesheets);
     stylesheets->addRow(QStringLiteral("Index"), cbIndex);
     stylesheets->addRow(QStringLiteral("Details"), cbDetails);
