@@ -52,7 +52,7 @@ def processors():
 
 
 # Targets at 100,000 books: the benchmark, the figure it applies to ("time" is the time per run in ms,
-# anything else names a counter), its upper limit and how the limit reads in the table.
+# anything else names a counter), its limit and how the limit reads in the table (">=" for a lower limit).
 TARGETS = {
     "Load/100000": ("time", 600, "<= 600 ms"),
     "Save/100000": ("time", 600, "<= 600 ms"),
@@ -66,6 +66,9 @@ TARGETS = {
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
+    "Export/Text/100000": ("time", 300, "<= 300 ms"),
+    "Export/HtmlTable/100000": ("time", 600, "<= 600 ms"),
+    "Export/Site/100000": ("pages_per_s", 2000, ">= 2000 pages/s"),
 }
 
 # What some of the benchmarks measure, printed under the table.
@@ -76,6 +79,8 @@ NOTES = [
     "  folder selected (counter `rows`: the rows of that folder).",
     "- `MainWindow/HeaderSort`: a header click that re-sorts every book of the collection node.",
     "- `BM_DetailsOfOneBook`: one book's collection XML, the default template and the HTML laid out in the viewer.",
+    "- `Export/Text`, `Export/HtmlTable`: all books, already sorted, with the default columns plus ISBN and Notes,",
+    "  written to a file. `Export/Site`: the Bookshelf index and a page per book, no pictures.",
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
@@ -128,7 +133,8 @@ def verdict(name, time_ms, values):
     value = time_ms if figure == "time" else values.get(figure)
     if value is None:
         return text, "no figure"
-    return text, "met" if value <= limit else "MISSED"
+    met = value >= limit if text.startswith(">=") else value <= limit
+    return text, "met" if met else "MISSED"
 
 
 def row(bench):
