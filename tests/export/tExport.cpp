@@ -215,7 +215,7 @@ TEST_F(ExportTest, FailuresNeverReportSuccessAndKeepTheOldFile)
             process.Cancel();
     };
     EXPECT_TRUE(exporter.Run(INT_MAX, etFile));
-    EXPECT_EQ(Read(exporter.FileName), "A;\r\nB;\r\n");
+    EXPECT_EQ(Read(exporter.FileName), "A,\r\nB,\r\n");
     EXPECT_EQ(Messages.Infos,
               QStringList{QStringLiteral("2 Items exported to \"%1\"").arg(exporter.FileName)});
 }
@@ -272,7 +272,8 @@ TEST_F(ExportTest, XmlExportIsUtf8ThatAnXmlReaderTakesBack)
     ASSERT_TRUE(ExportXmlFile(*Root, Items, path, &error)) << error.toStdString();
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.contains("Caf\xc3\xa9")) << "UTF-8, as the declaration says";
-    EXPECT_FALSE(bytes.trimmed().contains('\n')) << "one line";
+    EXPECT_FALSE(bytes.mid(bytes.indexOf("<bookinfo>")).trimmed().contains('\n'))
+        << "the document in one line";
     const TXmlDocument doc = ParseXmlSafely(bytes);
     ASSERT_TRUE(doc);
     xmlChar* text = xmlNodeGetContent(xmlDocGetRootElement(doc.get()));

@@ -97,7 +97,7 @@ TEST_F(ExportDialogsTest, TextExportPreviewsFollowTheChoicesAndExportWritesTheFi
     EXPECT_FALSE(customEnabled);
     EXPECT_EQ(encoding, "UTF-8 with BOM");
     ASSERT_EQ(preview.size(), 26) << "the header and 25 items";
-    EXPECT_EQ(preview[1].left(10), "\"Book 29\"") << "unsorted without sort fields";
+    EXPECT_EQ(preview[1].left(9), "\"Book 29\"") << "unsorted without sort fields";
     EXPECT_EQ(Files.Titles, QStringList{"Export to ASCII file"});
     const QByteArray written = Read(Dir.filePath("list.txt"));
     EXPECT_TRUE(written.startsWith("\xef\xbb\xbf\"")) << written.left(20).constData();
