@@ -59,14 +59,16 @@ void TableExport(benchmark::State& state)
     exporter.Items = &books;
     exporter.Columns = &columns;
     exporter.FileName = folder.filePath(QStringLiteral("export"));
+    qint64 size = 0;
     for (auto _ : state) {
         if (!exporter.Run(INT_MAX, etFile))
             state.SkipWithError("the export failed");
         state.PauseTiming();
+        size = QFileInfo(exporter.FileName).size();
         QFile::remove(exporter.FileName);
         state.ResumeTiming();
     }
-    state.counters["file_mb"] = double(QFileInfo(exporter.FileName).size()) / (1 << 20);
+    state.counters["file_mb"] = double(size) / (1 << 20);
 }
 
 void Site(benchmark::State& state)

@@ -76,8 +76,11 @@ void TExport::WriteLine(const QString& text)
 {
     if (Target == etMemory)
         Lines << text;
-    else if (FFile)
-        FFile->Write(EncodeLine(text) + "\r\n");
+    else if (FFile) {
+        QByteArray bytes = EncodeLine(text);
+        bytes += "\r\n";
+        FFile->Write(bytes);
+    }
 }
 
 bool TExport::Run(int count, TExportTarget target)
@@ -153,10 +156,14 @@ void TExportAscii::WriteHeader()
 
 void TExportAscii::WriteItem(TDataItem& item)
 {
-    QStringList fields;
-    for (int i = 0; i < Columns->Count(); ++i)
-        fields << Field(item.GetValueAsString(Columns->Column(i)->Field));
-    WriteLine(fields.join(Delimiter));
+    QString line;
+    line.reserve(256);
+    for (int i = 0; i < Columns->Count(); ++i) {
+        if (i > 0)
+            line += Delimiter;
+        line += Field(item.GetValueAsString(Columns->Column(i)->Field));
+    }
+    WriteLine(line);
 }
 
 QByteArray TExportAscii::EncodeLine(const QString& text)
