@@ -126,7 +126,7 @@
         </xsl:variable>
         <img class="cover" src="images/{id}f{$extension}" alt="" loading="lazy"/>
       </xsl:when>
-      <xsl:otherwise><span class="nocover">&#128214;</span></xsl:otherwise>
+      <xsl:otherwise><span class="nocover"><xsl:value-of select="substring(mainsection/title, 1, 1)"/></span></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
