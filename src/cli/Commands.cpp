@@ -135,7 +135,15 @@ int RunExportXml(const QString& fileName, const QString& outName)
     if (!loaded)
         return ecFailed;
     TBookRoot& root = *loaded->Root;
-    if (!Emit(root.WriteXMLText(root.Items.get()), outName))
+    // Written in blocks as the XML export writes it, so that a large collection is never held whole.
+    QString error;
+    if (!outName.isEmpty() && !ExportXmlFile(root, *root.Items, outName, &error)) {
+        ReportError(QStringLiteral("%1: cannot be written: %2").arg(outName, error));
+        return ecFailed;
+    }
+    if (outName.isEmpty() && !root.WriteXMLText(root.Items.get(), QString(), false, [](QByteArrayView block) {
+            return Emit(block.toByteArray(), QString());
+        }))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }

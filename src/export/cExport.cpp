@@ -448,5 +448,12 @@ QStringList TTableExportSession::Preview()
 
 bool ExportXmlFile(TRootItem& root, TDataRefList& items, const QString& path, QString* error)
 {
-    return TAtomicFile::Write(path, root.WriteXMLText(&items, QString(), false), error);
+    TAtomicWriter file(path);
+    const bool written = file.Open()
+                         && root.WriteXMLText(&items, QString(), false,
+                                              [&](QByteArrayView block) { return file.Write(block); })
+                         && file.Commit();
+    if (!written && error)
+        *error = file.ErrorString();
+    return written;
 }
