@@ -1,5 +1,6 @@
-// The exports of a synthetic collection: delimited text and the HTML table of all books written to a
-// file, and the web site made through the Bookshelf templates (index and a page per book, no pictures).
+// The exports of a synthetic collection: delimited text, the HTML table and the collection XML of all
+// books written to a file, and the web site made through the Bookshelf templates (index and a page per book,
+// no pictures).
 
 #include "SyntheticCollection.h"
 
@@ -71,6 +72,27 @@ void TableExport(benchmark::State& state)
     state.counters["file_mb"] = double(size) / (1 << 20);
 }
 
+// What File > Export To > XML writes: the collection XML of all books, in one line, to a file.
+void Xml(benchmark::State& state)
+{
+    TBookRoot& root = Collection(int(state.range(0)));
+    TDataRefList books;
+    books.AddAll(*root.Items);
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("books.xml"));
+    qint64 size = 0;
+    for (auto _ : state) {
+        QString error;
+        if (!ExportXmlFile(root, books, file, &error))
+            state.SkipWithError("the export failed");
+        state.PauseTiming();
+        size = QFileInfo(file).size();
+        QFile::remove(file);
+        state.ResumeTiming();
+    }
+    state.counters["xml_mb"] = double(size) / (1 << 20);
+}
+
 void Site(benchmark::State& state)
 {
     TBookRoot& root = Collection(int(state.range(0)));
@@ -120,5 +142,7 @@ BENCHMARK(TableExport<TExportHTML>)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(Xml)->Name("Export/Xml")->Arg(Small)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Xml)->Name("Export/Xml")->Arg(Large)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Site)->Name("Export/Site")->Arg(Small)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Site)->Name("Export/Site")->Arg(Large)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

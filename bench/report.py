@@ -68,6 +68,7 @@ TARGETS = {
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
     "Export/Text/100000": ("time", 300, "<= 300 ms"),
     "Export/HtmlTable/100000": ("time", 600, "<= 600 ms"),
+    "Export/Xml/100000": ("time", 1000, "<= 1000 ms"),
     "Export/Site/100000": ("pages_per_s", 2000, ">= 2000 pages/s"),
 }
 
