@@ -150,7 +150,7 @@ void TExportAscii::WriteHeader()
         return;
     QStringList fields;
     for (int i = 0; i < Columns->Count(); ++i)
-        fields << Qualifier + Columns->Column(i)->Field->GetDisplayNamePlain() + Qualifier;
+        fields << Field(Columns->Column(i)->Field->GetDisplayNamePlain());
     WriteLine(fields.join(Delimiter));
 }
 

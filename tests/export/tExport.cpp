@@ -138,6 +138,11 @@ TEST_F(ExportTest, HeaderRowAndPreviewOfTwentyFiveItems)
     EXPECT_TRUE(Messages.Questions.isEmpty() && Messages.Infos.isEmpty())
         << "a preview asks and tells nothing";
     EXPECT_EQ(session.StatusText(), "100 items to be exported");
+
+    // A name the user gave a field is a value like any other: its qualifier characters are doubled.
+    Root->FieldByID(bfTitle)->UserName = QStringLiteral("Say \"Hi\"");
+    exporter.Qualifier = QStringLiteral("\"");
+    EXPECT_EQ(session.Preview().value(0), "\"Say \"\"Hi\"\"\"");
 }
 
 TEST_F(ExportTest, HtmlTableIsWrittenExactlyWithValuesEscaped)
