@@ -55,7 +55,7 @@ def processors():
 
 
 # Targets at 100,000 books: the benchmark, the figure it applies to ("time" is the time per run in ms,
-# anything else names a counter), its upper limit and how the limit reads in the table.
+# anything else names a counter), its limit and how the limit reads in the table (">=" for a lower limit).
 TARGETS = {
     "Load/100000": ("time", 600, "<= 600 ms"),
     "Save/100000": ("time", 600, "<= 600 ms"),
@@ -72,6 +72,10 @@ TARGETS = {
     "Import/Csv/100000": ("time", 2000, "<= 2000 ms"),
     "ScanMode/Row/100000": ("time", 20, "<= 20 ms"),
     "BarcodePicture/Photo12MP": ("time", 1000, "<= 1000 ms"),
+    "Export/Text/100000": ("time", 300, "<= 300 ms"),
+    "Export/HtmlTable/100000": ("time", 600, "<= 600 ms"),
+    "Export/Xml/100000": ("time", 1000, "<= 1000 ms"),
+    "Export/Site/100000": ("pages_per_s", 2000, ">= 2000 pages/s"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
@@ -98,6 +102,8 @@ NOTES = [
     "  folder selected (counter `rows`: the rows of that folder).",
     "- `MainWindow/HeaderSort`: a header click that re-sorts every book of the collection node.",
     "- `BM_DetailsOfOneBook`: one book's collection XML, the default template and the HTML laid out in the viewer.",
+    "- `Export/Text`, `Export/HtmlTable`: all books, already sorted, with the default columns plus ISBN and Notes,",
+    "  written to a file. `Export/Site`: the Bookshelf index and a page per book, no pictures.",
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
@@ -182,7 +188,8 @@ def verdict(name, time_ms, values):
     value = time_ms if figure == "time" else values.get(figure)
     if value is None:
         return text, "no figure"
-    return text, "met" if value <= limit else "MISSED"
+    met = value >= limit if text.startswith(">=") else value <= limit
+    return text, "met" if met else "MISSED"
 
 
 SIZED = re.compile(r"^(.*)/(\d+)$")

@@ -186,6 +186,10 @@ public:
         dialog.setDefaultSuffix(defaultSuffix);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
+    QString ChooseFolder(const QString& title, const QString& folder) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    }
 
 private:
     static QString Filters(const QString& filter) { return filter + QStringLiteral(";;All Files (*)"); }

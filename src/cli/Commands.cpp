@@ -1,22 +1,31 @@
 #include "cli/Commands.h"
 
 #include "app/cBookPrefs.h"
+#include "app/cGatherixPrefs.h"
 #include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "cli/DemoBuilder.h"
+#include "export/cExport.h"
+#include "export/cExportXSL.h"
 #include "import/cImport.h"
 #include "model/cCryptStream.h"
+#include "model/cData_FieldRefs.h"
 #include "model/cXmlDocument.h"
 #include "online/cBarcodePicture.h"
 #include "online/cCueCat.h"
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
+#include "platform/Messenger.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -155,9 +164,239 @@ int RunExportXml(const QString& fileName, const QString& outName)
     if (!loaded)
         return ecFailed;
     TBookRoot& root = *loaded->Root;
-    if (!Emit(root.WriteXMLText(root.Items.get()), outName))
+    // Written in blocks as the XML export writes it, so that a large collection is never held whole.
+    QString error;
+    if (!outName.isEmpty() && !ExportXmlFile(root, *root.Items, outName, &error)) {
+        ReportError(QStringLiteral("%1: cannot be written: %2").arg(outName, error));
+        return ecFailed;
+    }
+    if (outName.isEmpty() && !root.WriteXMLText(root.Items.get(), QString(), false, [](QByteArrayView block) {
+            return Emit(block.toByteArray(), QString());
+        }))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
+}
+
+namespace {
+
+// The exports' messages on standard error; the output file was named on the command line, so replacing
+// it needs no question.
+class TCliMessenger : public TMessenger {
+public:
+    void ShowInfo(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void ShowError(const QString& text) override { ReportError(text); }
+    TMessageAnswer AskYesNo(const QString&) override { return TMessageAnswer::Yes; }
+    TMessageAnswer AskYesNoCancel(const QString&) override { return TMessageAnswer::Yes; }
+};
+
+// The positional arguments and the options ("--name value" for `valued`, "--name" for the others).
+struct TExportArguments {
+    QStringList Positional;
+    QMap<QString, QString> Options;
+};
+std::optional<TExportArguments> ParseExportArguments(const QStringList& arguments, const QStringList& valued,
+                                                     const QStringList& flags, int minPositional,
+                                                     int maxPositional)
+{
+    TExportArguments parsed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (valued.contains(argument) && i + 1 < arguments.size()) {
+            parsed.Options.insert(argument, arguments[++i]);
+        } else if (flags.contains(argument)) {
+            parsed.Options.insert(argument, QString());
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            ReportError(QStringLiteral("unknown or incomplete option \"%1\"").arg(argument));
+            return std::nullopt;
+        } else {
+            parsed.Positional << argument;
+        }
+    }
+    if (parsed.Positional.size() < minPositional || parsed.Positional.size() > maxPositional) {
+        ReportError(QStringLiteral("wrong number of arguments"));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// Fills `list` with the fields named in `captions` ("Title,-Year": "-" before a sort field for
+// descending); false, with the unknown name reported, when one names no field.
+bool FieldsByCaption(TRootItem& root, const QString& captions, TDataFieldRefList& list)
+{
+    list.Clear();
+    for (QString caption : captions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        caption = caption.trimmed();
+        int order = 1;
+        if (auto* sort = dynamic_cast<TSortFieldRefList*>(&list);
+            sort && caption.startsWith(QLatin1Char('-'))) {
+            order = -1;
+            caption = caption.mid(1).trimmed();
+        }
+        TDataField* found = nullptr;
+        for (int i = 0; i < root.MetaInfo->Fields.Count() && !found; ++i) {
+            TDataField* field = root.MetaInfo->Fields.Field(i);
+            if (field->GetDisplayNamePlain().compare(caption, Qt::CaseInsensitive) == 0
+                && field->ItemKinds.test(ikMain))
+                found = field;
+        }
+        if (!found) {
+            ReportError(QStringLiteral("no book field is called \"%1\"").arg(caption));
+            return false;
+        }
+        if (auto* sort = dynamic_cast<TSortFieldRefList*>(&list))
+            sort->AddField(found, order);
+        else
+            static_cast<TColumnFieldRefList&>(list).AddField(found, found->DefaultWidth);
+    }
+    return true;
+}
+
+// A table export of all books: the stored dialog's fields unless named, to OUT or standard output.
+int RunTableExport(const QStringList& arguments, const QString& section, TExport& exporter,
+                   const std::function<bool(const QMap<QString, QString>&)>& choose)
+{
+    const std::optional<TExportArguments> parsed = ParseExportArguments(
+        arguments, {QStringLiteral("--columns"), QStringLiteral("--sort"), QStringLiteral("--encoding")}, {},
+        1, 2);
+    if (!parsed)
+        return ecUsage;
+    const QString fileName = parsed->Positional[0];
+    const QString outName = parsed->Positional.value(1);
+    if (!outName.isEmpty() && TAtomicFile::SameFile(fileName, outName)) {
+        ReportError(QStringLiteral("%1: is the collection itself; choose another output file").arg(outName));
+        return ecFailed;
+    }
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();
+    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
+    if (!loaded)
+        return ecFailed;
+    TBookRoot& root = *loaded->Root;
+    TTableExportSession session(root, *root.Items, ikMain, section, exporter);
+    session.Load(prefs->Settings());
+    if ((parsed->Options.contains(QStringLiteral("--columns"))
+         && !FieldsByCaption(root, parsed->Options.value(QStringLiteral("--columns")), session.Columns()))
+        || (parsed->Options.contains(QStringLiteral("--sort"))
+            && !FieldsByCaption(root, parsed->Options.value(QStringLiteral("--sort")), session.SortFields()))
+        || !choose(parsed->Options))
+        return ecUsage;
+    session.Sort();
+    TCliMessenger messenger;
+    SetMessenger(&messenger);
+    bool written = false;
+    if (outName.isEmpty()) {
+        written = exporter.Run(INT_MAX, etMemory) && Emit(exporter.FileBytes(exporter.Lines), QString());
+    } else {
+        exporter.FileName = outName;
+        written = exporter.Run(INT_MAX, etFile);
+    }
+    SetMessenger(nullptr);
+    return written ? DoneOrSalvaged(*loaded) : ecFailed;
+}
+
+}  // namespace
+
+int RunExportCsv(const QStringList& arguments)
+{
+    TExportAscii exporter;
+    return RunTableExport(
+        arguments, QStringLiteral("fmExportAscii"), exporter, [&](const QMap<QString, QString>& options) {
+            TExportAsciiChoices choices;
+            choices.SetFormat(TExportAsciiChoices::fmSpreadsheet);
+            if (options.contains(QStringLiteral("--encoding"))) {
+                const QString name = options.value(QStringLiteral("--encoding"));
+                const QStringList& names = TExportAsciiChoices::EncodingNames;
+                const auto found = std::find_if(names.begin(), names.end(), [&](const QString& known) {
+                    return known.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                choices.Encoding = int(found - names.begin());
+                if (found == names.end()) {
+                    ReportError(
+                        QStringLiteral("unknown encoding \"%1\"; one of: %2")
+                            .arg(name, TExportAsciiChoices::EncodingNames.join(QStringLiteral(", "))));
+                    return false;
+                }
+            }
+            choices.ApplyTo(exporter);
+            return true;
+        });
+}
+
+int RunExportHtml(const QStringList& arguments)
+{
+    TExportHTML exporter;
+    return RunTableExport(arguments, QStringLiteral("fmExportHtml"), exporter,
+                          [&](const QMap<QString, QString>& options) {
+                              if (options.contains(QStringLiteral("--encoding"))) {
+                                  ReportError(QStringLiteral("export-html takes no --encoding"));
+                                  return false;
+                              }
+                              TExportHtmlChoices choices;
+                              choices.Read(Prefs().Settings());
+                              choices.ApplyTo(exporter);
+                              return true;
+                          });
+}
+
+int RunExportSite(const QStringList& arguments)
+{
+    const std::optional<TExportArguments> parsed = ParseExportArguments(
+        arguments, {QStringLiteral("--index"), QStringLiteral("--details"), QStringLiteral("--thumbnails")},
+        {QStringLiteral("--no-details"), QStringLiteral("--copy-images")}, 2, 2);
+    if (!parsed)
+        return ecUsage;
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();
+    TExportXslChoices choices;
+    choices.Read(prefs->Settings(), DefaultExportFolder());
+    const QMap<QString, QString>& options = parsed->Options;
+    auto templatePath = [](const QString& kind, const QString& name) {
+        for (const TTemplateFile& file : ExportTemplates(kind))
+            if (file.Name.compare(name, Qt::CaseInsensitive) == 0
+                || file.Name.compare(name + QStringLiteral(".xsl"), Qt::CaseInsensitive) == 0)
+                return file.Path;
+        return QString();
+    };
+    TXslExportOptions site;
+    site.Folder = parsed->Positional[1];
+    const QString index = options.value(QStringLiteral("--index"), choices.IndexTemplate.isEmpty()
+                                                                       ? QStringLiteral("Bookshelf.xsl")
+                                                                       : choices.IndexTemplate);
+    site.IndexTemplate = templatePath(QStringLiteral("Index"), index);
+    if (site.IndexTemplate.isEmpty()) {
+        ReportError(QStringLiteral("no index template is called \"%1\"").arg(index));
+        return ecUsage;
+    }
+    if (!options.contains(QStringLiteral("--no-details"))) {
+        const QString details = options.value(QStringLiteral("--details"),
+                                              choices.DetailsChosen() ? choices.DetailsTemplate
+                                                                      : QStringLiteral("Bookshelf.xsl"));
+        site.DetailsTemplate = templatePath(QStringLiteral("Details"), details);
+        if (site.DetailsTemplate.isEmpty()) {
+            ReportError(QStringLiteral("no details template is called \"%1\"").arg(details));
+            return ecUsage;
+        }
+    }
+    site.Thumbnails = choices.CreateThumbnails;
+    site.ThumbnailSize = choices.ThumbnailSize;
+    if (options.contains(QStringLiteral("--thumbnails"))) {
+        bool ok = false;
+        site.ThumbnailSize = options.value(QStringLiteral("--thumbnails")).toInt(&ok);
+        if (!ok || site.ThumbnailSize < 1 || site.ThumbnailSize > 999) {
+            ReportError(QStringLiteral("--thumbnails takes a size from 1 to 999"));
+            return ecUsage;
+        }
+        site.Thumbnails = true;
+    }
+    site.AbsoluteLinks = options.contains(QStringLiteral("--copy-images")) ? false : choices.AbsoluteLinks;
+    const std::optional<TLoadedCollection> loaded = LoadCollection(parsed->Positional[0]);
+    if (!loaded)
+        return ecFailed;
+    TBookRoot& root = *loaded->Root;
+    TCliMessenger messenger;
+    SetMessenger(&messenger);
+    TExportProcess process;
+    const bool written = process.ExportPages(root, *root.Items, site);
+    SetMessenger(nullptr);
+    return written ? DoneOrSalvaged(*loaded) : ecFailed;
 }
 
 int RunBuildDemo(const QString& sourceName, const QString& outName)

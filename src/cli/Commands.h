@@ -17,6 +17,12 @@ void ReportError(const QString& text);
 int RunInfo(const QString& fileName);
 // Writes to standard output when `outName` is empty.
 int RunExportXml(const QString& fileName, const QString& outName);
+// export-csv FILE [OUT] [--columns LIST] [--sort LIST] [--encoding E]: the books as spreadsheet CSV.
+int RunExportCsv(const QStringList& arguments);
+// export-html FILE [OUT] [--columns LIST] [--sort LIST]: the books as an HTML table.
+int RunExportHtml(const QStringList& arguments);
+// export-site FILE FOLDER [--index T] [--details T|--no-details] [--thumbnails SIZE] [--copy-images].
+int RunExportSite(const QStringList& arguments);
 int RunBuildDemo(const QString& sourceName, const QString& outName);
 // lookup [--source NAME] (ISBN | --title T | --author A) [--details N]: lists the hits of the online
 // sources, or merges hit N into a new book and writes it as collection XML.

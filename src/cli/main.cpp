@@ -10,7 +10,8 @@
 namespace {
 
 const char* const UsageLine =
-    "Usage: tomekeep-cli info FILE | export-xml FILE [OUT]\n"
+    "Usage: tomekeep-cli info FILE | export-xml FILE [OUT] | export-csv FILE [OUT] [options]\n"
+    "       | export-html FILE [OUT] [options] | export-site FILE FOLDER [options]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
     "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run]\n"
     "       | barcode (PICTURE | --cuecat RAW | --digits CODE)... | --help\n";
@@ -18,6 +19,10 @@ const char* const UsageLine =
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
 const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
+       tomekeep-cli export-csv FILE [OUT] [--columns LIST] [--sort LIST] [--encoding E]
+       tomekeep-cli export-html FILE [OUT] [--columns LIST] [--sort LIST]
+       tomekeep-cli export-site FILE FOLDER [--index T] [--details T | --no-details]
+                                [--thumbnails SIZE] [--copy-images]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]
        tomekeep-cli barcode (PICTURE | --cuecat RAW | --digits CODE)...
@@ -29,6 +34,21 @@ Commands:
   info FILE              the collection type, the format and data versions of the file, the numbers of
                          books, sections and loans, and the number of entries of every pick list
   export-xml FILE [OUT]  the collection XML of all books, written to OUT or to standard output
+  export-csv FILE [OUT]  all books as spreadsheet CSV (comma, double quotes, header row, CR LF), written
+                         to OUT or to standard output
+    --columns LIST       the columns, as field captions separated by commas ("Title,Author,ISBN");
+                         otherwise the text export dialog's
+    --sort LIST          the sort fields likewise, "-" before a field for descending ("Author,-Year")
+    --encoding E         "UTF-8 with BOM" (the default), "UTF-8" or "Windows-1252"
+  export-html FILE [OUT] all books as one HTML table, with --columns and --sort as above; border and
+                         credit line as the HTML table dialog last had them
+  export-site FILE FOLDER
+                         a web site of all books in FOLDER: index.html, a page per book, pictures
+    --index T            the index template (a file name in Templates/Export/Index); else the dialog's,
+                         or "Bookshelf.xsl"
+    --details T          the details template likewise; --no-details: no page per book
+    --thumbnails SIZE    make thumbnails of SIZE x SIZE pixels
+    --copy-images        copy the covers into FOLDER/images (for publishing); otherwise as the dialog
   lookup ...             searches the online sources for an ISBN, a title, an author, or a title and
                          an author, and lists the hits as "N. description [source: id]"; the sources'
                          messages go to standard error
@@ -73,6 +93,9 @@ int Dispatch(const QStringList& arguments)
     static const TCommand Commands[] = {
         {"info", 1, 1, [](const QStringList& a) { return RunInfo(a[0]); }},
         {"export-xml", 1, 2, [](const QStringList& a) { return RunExportXml(a[0], a.value(1)); }},
+        {"export-csv", 1, 7, [](const QStringList& a) { return RunExportCsv(a); }},
+        {"export-html", 1, 5, [](const QStringList& a) { return RunExportHtml(a); }},
+        {"export-site", 2, 9, [](const QStringList& a) { return RunExportSite(a); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
         {"import", 3, 8, [](const QStringList& a) { return RunImport(a); }},

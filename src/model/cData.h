@@ -1050,6 +1050,10 @@ public:
     // as one tree.
     QByteArray WriteXMLText(TDataObject* itemOrList, const QString& styleSheet = QString(),
                             bool indent = true);
+    // The same text handed to `sink` in blocks of about a megabyte, so that an export of any size is
+    // never held whole; stops, with false, as soon as the sink answers false.
+    using TXmlSink = std::function<bool(QByteArrayView block)>;
+    bool WriteXMLText(TDataObject* itemOrList, const QString& styleSheet, bool indent, const TXmlSink& sink);
     TDataField* FieldByID(int id) const { return MetaInfo->FieldByID(id); }
 
     // The whole file as bytes, as SaveToFile writes it.

@@ -252,6 +252,18 @@ TXmlDocument TRootItem::WriteXMLDocument(TDataObject* itemOrList, const QString&
 
 QByteArray TRootItem::WriteXMLText(TDataObject* itemOrList, const QString& styleSheet, bool indent)
 {
+    QByteArray text;
+    WriteXMLText(itemOrList, styleSheet, indent, [&](QByteArrayView block) {
+        text += block;
+        return true;
+    });
+    return text;
+}
+
+bool TRootItem::WriteXMLText(TDataObject* itemOrList, const QString& styleSheet, bool indent,
+                             const TXmlSink& sink)
+{
+    constexpr qsizetype BlockSize = 1 << 20;
     TDataRefList items;
     if (auto* single = dynamic_cast<TDataItem*>(itemOrList))
         items.Add(single);
@@ -263,21 +275,26 @@ QByteArray TRootItem::WriteXMLText(TDataObject* itemOrList, const QString& style
     const QByteArray emptyList = "<" + item + "list/>";
     const qsizetype at = frame.indexOf(emptyList);
     if (items.IsEmpty() || at < 0)
-        return frame;
+        return sink(frame);
     QByteArray text = frame.left(at) + "<" + item + "list>";
-    text.reserve(frame.size() + qsizetype(items.Count()) * 4096);
+    text.reserve(BlockSize + 64 * 1024);
     // Straight to text, without a tree: the same text as the whole tree's, at a fraction of the cost.
     {
         TXmlTextStream stream(text, indent);
         for (TDataItem* each : items) {
             each->WriteXML(stream.Open(item.constData(), 2));
             stream.Close();
+            if (text.size() >= BlockSize) {
+                if (!sink(text))
+                    return false;
+                text.resize(0);
+            }
         }
     }
     if (indent)
         text += "\n  ";
     text += "</" + item + "list>" + frame.mid(at + emptyList.size());
-    return text;
+    return sink(text);
 }
 
 // ---------------------------------------------------------------------------------------------------

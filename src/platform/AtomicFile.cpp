@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +71,38 @@ bool TAtomicFile::Write(const QString& path, QByteArrayView data, QString* error
     return true;
 }
 
+bool TAtomicFile::WriteUnsynced(const QString& path, QByteArrayView data, QString* error)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!file.open())
+        return fail(file.errorString());
+    if (!Allowed(0))
+        return fail(SimulatedFault);
+    if (file.write(data.data(), data.size()) != data.size() || !file.flush())
+        return fail(file.errorString());
+    if (!Allowed(data.size()))
+        return fail(SimulatedFault);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+#ifdef Q_OS_UNIX
+    // rename() replaces the target in one step; QFile::rename would refuse an existing one.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    file.setAutoRemove(false);
+#else
+    QFile::remove(path);
+    if (!file.rename(path))
+        return fail(file.errorString());
+    file.setAutoRemove(false);
+#endif
+    return true;
+}
+
 int TAtomicFile::RemoveStaleTemporaries(const QString& path, QByteArrayView signature)
 {
     const QFileInfo target(path);
@@ -104,3 +139,58 @@ bool TAtomicFile::SameFile(const QString& a, const QString& b)
 }
 
 void TAtomicFile::SetFaultHookForTesting(TFaultHook hook) { FaultHook = std::move(hook); }
+
+TAtomicWriter::TAtomicWriter(const QString& path) : FPath(path) {}
+
+TAtomicWriter::~TAtomicWriter()
+{
+    if (FFile)
+        FFile->cancelWriting();
+}
+
+bool TAtomicWriter::Fail(const QString& reason)
+{
+    FError = reason;
+    if (FFile)
+        FFile->cancelWriting();
+    return false;
+}
+
+bool TAtomicWriter::Open()
+{
+    FFile = std::make_unique<QSaveFile>(FPath);
+    FWritten = 0;
+    FError.clear();
+    if (!FFile->open(QIODevice::WriteOnly))
+        return Fail(FFile->errorString());
+    return true;
+}
+
+bool TAtomicWriter::Write(QByteArrayView data)
+{
+    if (!FFile || Failed())
+        return false;
+    if (!Allowed(FWritten))
+        return Fail(SimulatedFault);
+    if (FFile->write(data.data(), data.size()) != data.size())
+        return Fail(FFile->errorString());
+    FWritten += data.size();
+    return true;
+}
+
+bool TAtomicWriter::Commit()
+{
+    if (!FFile || Failed())
+        return false;
+    if (!Allowed(FWritten))
+        return Fail(SimulatedFault);
+    FFile->setDirectWriteFallback(false);
+    if (!FFile->commit()) {
+        FError = FFile->errorString();
+        FFile.reset();
+        return false;
+    }
+    FFile.reset();
+    FlushFolder(FPath);
+    return true;
+}

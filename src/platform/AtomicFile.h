@@ -6,6 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+class QSaveFile;
 
 class TAtomicFile {
 public:
@@ -14,6 +17,9 @@ public:
     // false and `error` (when given) holds the reason.
     // Once in place, the folder is flushed too, so that the new name survives a power cut.
     static bool Write(const QString& path, QByteArrayView data, QString* error = nullptr);
+    // The same without flushing to disk: for the many small files of one job (the pages of a web site),
+    // which a power cut may lose but never leaves half written.
+    static bool WriteUnsynced(const QString& path, QByteArrayView data, QString* error = nullptr);
 
     // Removes what a write beside `path` left when the program was killed between creating its temporary
     // file and putting it in place: files named after `path` plus "." and six letters or digits, older
@@ -28,4 +34,33 @@ public:
     // disk would.
     using TFaultHook = std::function<bool(qint64 written)>;
     static void SetFaultHookForTesting(TFaultHook hook);
+};
+
+// A file written in pieces and put in place of `path` only by Commit, for output too large to hold in
+// memory (exports). It shares TAtomicFile's fault seam. Until Commit succeeds the old file stays; a
+// writer destroyed without Commit leaves nothing behind.
+class TAtomicWriter {
+public:
+    explicit TAtomicWriter(const QString& path);
+    ~TAtomicWriter();
+    TAtomicWriter(const TAtomicWriter&) = delete;
+    TAtomicWriter& operator=(const TAtomicWriter&) = delete;
+
+    bool Open();
+    // False once any write has failed; later writes are then ignored.
+    bool Write(QByteArrayView data);
+    // Flushes the file and puts it in place, then flushes the folder.
+    bool Commit();
+    bool Failed() const { return !FError.isEmpty(); }
+    // Why the last operation failed.
+    const QString& ErrorString() const { return FError; }
+    qint64 Written() const { return FWritten; }
+
+private:
+    bool Fail(const QString& reason);
+
+    QString FPath;
+    std::unique_ptr<QSaveFile> FFile;
+    qint64 FWritten = 0;
+    QString FError;
 };

@@ -71,6 +71,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallListCommands();
     InstallFieldCommands();
     InstallImportCommands();
+    InstallExportCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -708,6 +709,7 @@ void TfmMainBase::UpdateActions()
     acEnableFilter->setChecked(state.FilterActive);
     UpdateItemActions();
     UpdateFieldActions();
+    UpdateExportActions();
     UpdateLookupActions();
     RefreshStatus();
     ShowDetails();

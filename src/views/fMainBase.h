@@ -85,6 +85,10 @@ public:
     // the books arrive merged, the collection is saved and the first imported book is selected.
     void acImportExecute(int format);
 
+    // The exports of the selected items or of the whole collection (fMainBase_Export.cpp).
+    enum TExportKind { ekAscii, ekHtml, ekXml, ekXsl };
+    void ExportItems(TExportKind kind, bool selected);
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -178,6 +182,9 @@ protected:
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
+    QAction *acExportAsciiSelectedItems, *acExportAsciiAllItems, *acExportHtmlSelectedItems,
+        *acExportHtmlAllItems, *acExportXMLSelectedItems, *acExportXMLAllItems, *acExportXSLSelectedItems,
+        *acExportXSLAllItems;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -207,6 +214,11 @@ private:
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
+    // The File menu's "Export To" and its commands.
+    void InstallExportCommands();
+    void UpdateExportActions();
+    // Writes the collection XML of `items` to a file the user chooses.
+    void ExportXml(TDataRefList& items);
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();

@@ -158,6 +158,35 @@ TEST_F(CliTest, ExportXmlWritesTheSameCollectionXmlToAFileOrToStandardOutput)
     EXPECT_EQ(XPath(doc, "/bookinfo/booklist/book[2]/loan/loanedto"), "Dana Reyes");
 }
 
+TEST_F(CliTest, ExportsWriteSpreadsheetCsvAnHtmlTableAndAWebSite)
+{
+    const QString collection = SmallCollection();
+    const TRun csv = RunCli(
+        {"export-csv", collection, Path("books.csv"), "--columns", "Title,Publisher", "--sort", "-Title"});
+    ASSERT_EQ(csv.ExitCode, 0) << qPrintable(csv.Err);
+    const QByteArray text = ReadFile(Path("books.csv"));
+    EXPECT_TRUE(text.startsWith("\xef\xbb\xbf\"Title\",\"Publisher\"\r\n\"The Raven")) << text.constData();
+    EXPECT_EQ(text.count("\r\n"), 3);
+
+    const TRun html = RunCli({"export-html", collection});
+    ASSERT_EQ(html.ExitCode, 0) << qPrintable(html.Err);
+    EXPECT_TRUE(html.Out.startsWith("<HTML>\r\n"));
+    EXPECT_TRUE(html.Out.contains("&#1042;")) << "other than ASCII as references";
+
+    const TRun site = RunCli({"export-site", collection, Path("site")});
+    ASSERT_EQ(site.ExitCode, 0) << qPrintable(site.Err);
+    EXPECT_EQ(QDir(Path("site")).entryList({"*.html"}).size(), 3);
+    EXPECT_TRUE(site.Err.contains("2 items have been exported succesfully."));
+
+    for (const QStringList& wrong :
+         {QStringList{"export-csv", collection, "--columns", "No Such Field"},
+          QStringList{"export-csv", collection, "--encoding", "EBCDIC"},
+          QStringList{"export-site", collection, Path("site"), "--index", "none.xsl"}}) {
+        const TRun run = RunCli(wrong);
+        EXPECT_EQ(run.ExitCode, 64) << qPrintable(wrong.join(' '));
+    }
+}
+
 TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
 {
     WriteFile(Path("notes.txt"), "Books to buy: The Raven\n");

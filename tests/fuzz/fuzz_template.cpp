@@ -1,8 +1,10 @@
 // Loads arbitrary bytes as a details template and, when they make a style sheet, applies it to a book,
-// as a template shared by another user reaches the details view. Besides never crashing, a template must
+// as a template shared by another user reaches the details view, and to a list of books with the
+// parameters of the web-site export. Besides never crashing, a template must
 // not leave a file behind in its folder or beside it.
 
 #include "book/cBookData.h"
+#include "model/cXmlDocument.h"
 #include "views/cDetails.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const TDetailsPage page(path);
     page.Render(*fixture.Root, fixture.Book, {640, 480});
+    // The same bytes as a web-site template, given the parameters the export gives an index page.
+    if (const std::unique_ptr<TXslTemplate> style = TXslTemplate::Load(path)) {
+        TDataRefList items;
+        items.Add(fixture.Book);
+        const TXmlDocument document = fixture.Root->WriteXMLDocument(&items, path);
+        style->Apply(document.get(), {{"details", 1}, {"absolutelinks", 0}, {"thumbnails", 1}});
+    }
     const QStringList left = QDir(fixture.Dir.filePath(QStringLiteral("tpl"))).entryList(QDir::Files);
     if (left.size() != 2 || QDir(fixture.Dir.path()).entryList(QDir::Files).size() != 0)
         std::abort();  // the template wrote a file
