@@ -70,6 +70,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallItemCommands();
     InstallListCommands();
     InstallFieldCommands();
+    InstallPrintCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -710,6 +711,7 @@ void TfmMainBase::UpdateActions()
     acEnableFilter->setChecked(state.FilterActive);
     UpdateItemActions();
     UpdateFieldActions();
+    UpdatePrintActions();
     UpdateLookupActions();
     RefreshStatus();
     ShowDetails();

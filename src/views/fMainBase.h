@@ -80,6 +80,10 @@ public:
     void acAssignIndexExecute();
     void acFieldNamesExecute();
 
+    // The print commands (fMainBase_Print.cpp).
+    void acPrintListReportofSelectedItemsExecute();
+    void acPrintListReportofCollectionExecute();
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -170,6 +174,8 @@ protected:
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
+    QAction *acPrintListReportofSelectedItems, *acPrintListReportofCollection, *acPrintSelectedItemsFromList;
+    QMenu* pmPrint = nullptr;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -195,6 +201,9 @@ private:
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
+    // The print commands: File > Print, the File toolbar's print button, the list's context menu.
+    void InstallPrintCommands();
+    void UpdatePrintActions();
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();
