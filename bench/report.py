@@ -66,6 +66,8 @@ TARGETS = {
     "MainWindow/KeepViewRefresh/100000": ("time", 300, "<= 300 ms"),
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
+    "Print/PreviewFirstPage/100000": ("time", 500, "<= 500 ms"),
+    "Print/Pdf/100000": ("time", 15000, "<= 15000 ms"),
 }
 
 # What some of the benchmarks measure, printed under the table.
@@ -77,6 +79,8 @@ NOTES = [
     "- `MainWindow/HeaderSort`: a header click that re-sorts every book of the collection node.",
     "- `BM_DetailsOfOneBook`: one book's collection XML, the default template and the HTML laid out in the viewer.",
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
+    "- `Print/PreviewFirstPage`: the list report of every book (default columns, sorted by title) from the sort to",
+    "  the preview window with page 1 drawn. `Print/Pdf`: the whole report written as a PDF file.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
     "- This machine ran slower on 2026-12-13 than on 2026-12-11: run side by side that day, the build of",
