@@ -92,6 +92,8 @@ TfmPreview::TfmPreview(QWidget* owner, const TrpListBase& report)
     pbPage = new TPreviewPage(*this, report);
     pbPage->setObjectName(QStringLiteral("pbPage"));
     sbPage->setWidget(pbPage);
+    // The fit modes follow the room the page has, which is known only once the window is laid out.
+    sbPage->viewport()->installEventFilter(this);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("sbStatus"));
@@ -191,10 +193,11 @@ void TfmPreview::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void TfmPreview::resizeEvent(QResizeEvent* event)
+bool TfmPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    LayoutPage();
+    if (watched == sbPage->viewport() && event->type() == QEvent::Resize && FZoom != TPreviewZoom::Actual)
+        LayoutPage();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmPreview::Execute(QWidget* owner, const TrpListBase& report)
