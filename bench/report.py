@@ -76,6 +76,8 @@ TARGETS = {
     "Export/HtmlTable/100000": ("time", 600, "<= 600 ms"),
     "Export/Xml/100000": ("time", 1000, "<= 1000 ms"),
     "Export/Site/100000": ("pages_per_s", 2000, ">= 2000 pages/s"),
+    "Print/PreviewFirstPage/100000": ("time", 500, "<= 500 ms"),
+    "Print/Pdf/100000": ("time", 15000, "<= 15000 ms"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
@@ -105,6 +107,8 @@ NOTES = [
     "- `Export/Text`, `Export/HtmlTable`: all books, already sorted, with the default columns plus ISBN and Notes,",
     "  written to a file. `Export/Site`: the Bookshelf index and a page per book, no pictures.",
     "- `Xml/AllBooks`: the collection XML of all books written as text, what the XML export writes.",
+    "- `Print/PreviewFirstPage`: the list report of every book (default columns, sorted by title) from the sort to",
+    "  the preview window with page 1 drawn. `Print/Pdf`: the whole report written as a PDF file.",
     "- `Save/FirstWithBackup`: the first save of a session over an opened file: the file as it was is copied",
     "  to the backups folder, then the collection is written. Later saves cost what `Save` does.",
     "- `Memory/Loaded`: what a loaded collection adds to the resident set (`rss_mb`, MiB) and the same per",

@@ -72,6 +72,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallFieldCommands();
     InstallImportCommands();
     InstallExportCommands();
+    InstallPrintCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -710,6 +711,7 @@ void TfmMainBase::UpdateActions()
     UpdateItemActions();
     UpdateFieldActions();
     UpdateExportActions();
+    UpdatePrintActions();
     UpdateLookupActions();
     RefreshStatus();
     ShowDetails();

@@ -89,6 +89,10 @@ public:
     enum TExportKind { ekAscii, ekHtml, ekXml, ekXsl };
     void ExportItems(TExportKind kind, bool selected);
 
+    // The print commands (fMainBase_Print.cpp).
+    void acPrintListReportofSelectedItemsExecute();
+    void acPrintListReportofCollectionExecute();
+
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
     // Window creation, called by the most derived constructor: the root (made here unless one is
@@ -185,6 +189,8 @@ protected:
     QAction *acExportAsciiSelectedItems, *acExportAsciiAllItems, *acExportHtmlSelectedItems,
         *acExportHtmlAllItems, *acExportXMLSelectedItems, *acExportXMLAllItems, *acExportXSLSelectedItems,
         *acExportXSLAllItems;
+    QAction *acPrintListReportofSelectedItems, *acPrintListReportofCollection, *acPrintSelectedItemsFromList;
+    QMenu* pmPrint = nullptr;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -219,6 +225,9 @@ private:
     void UpdateExportActions();
     // Writes the collection XML of `items` to a file the user chooses.
     void ExportXml(TDataRefList& items);
+    // The print commands: File > Print, the File toolbar's print button, the list's context menu.
+    void InstallPrintCommands();
+    void UpdatePrintActions();
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();

@@ -1,0 +1,177 @@
+#include "export/cPrintDetails.h"
+
+#include "model/cData.h"
+#include "model/cXmlDocument.h"
+#include "platform/SettingsStore.h"
+#include "views/cDetails.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QUrl>
+#include <cmath>
+
+const QString TPrintDetailsSettings::Section = QStringLiteral("fmPrintHTML");
+
+TPrintDetailsSettings TPrintDetailsSettings::Read(const TSettingsStore& settings)
+{
+    TPrintDetailsSettings s;
+    s.Template = settings.ReadString(Section, QStringLiteral("Details Template"), s.Template);
+    s.Orientation = settings.ReadInteger(Section, QStringLiteral("Orientation"), s.Orientation, 0, 1);
+    constexpr int MaxMargin = 10000;
+    s.MarginTop = settings.ReadInteger(Section, QStringLiteral("Margin Top"), s.MarginTop, 0, MaxMargin);
+    s.MarginLeft = settings.ReadInteger(Section, QStringLiteral("Margin Left"), s.MarginLeft, 0, MaxMargin);
+    s.MarginRight =
+        settings.ReadInteger(Section, QStringLiteral("Margin Right"), s.MarginRight, 0, MaxMargin);
+    s.MarginBottom =
+        settings.ReadInteger(Section, QStringLiteral("Margin Bottom"), s.MarginBottom, 0, MaxMargin);
+    return s;
+}
+
+void TPrintDetailsSettings::Write(TSettingsStore& settings) const
+{
+    settings.WriteString(Section, QStringLiteral("Details Template"), Template);
+    settings.WriteInteger(Section, QStringLiteral("Orientation"), Orientation);
+    settings.WriteInteger(Section, QStringLiteral("Margin Top"), MarginTop);
+    settings.WriteInteger(Section, QStringLiteral("Margin Left"), MarginLeft);
+    settings.WriteInteger(Section, QStringLiteral("Margin Right"), MarginRight);
+    settings.WriteInteger(Section, QStringLiteral("Margin Bottom"), MarginBottom);
+}
+
+QPageLayout TPrintDetailsSettings::PageLayout(const QPageSize& pageSize) const
+{
+    return QPageLayout(pageSize, Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(MarginLeft, MarginTop, MarginRight, MarginBottom) / 100.0,
+                       QPageLayout::Millimeter);
+}
+
+QString TPrintDetailsSettings::SortFieldsKey(int itemKind)
+{
+    return QStringLiteral("fmPrintHTML\\SortFields%1").arg(itemKind);
+}
+
+QStringList PrintTemplates(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.xsl")}, QDir::Files, QDir::Name);
+}
+
+std::optional<QString> DetailsHtml(TRootItem& root, TDataRefList& items, const QString& templatePath)
+{
+    const std::unique_ptr<TXslTemplate> style = TXslTemplate::Load(templatePath);
+    if (!style)
+        return std::nullopt;
+    const TXmlDocument document = root.WriteXMLDocument(&items, templatePath);
+    return style->Apply(document.get());
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TDetailsDocument::TDetailsDocument(const QString& html, const QString& baseFolder, const QPageLayout& layout)
+    : FLayout(layout), FDocument(std::make_unique<QTextDocument>())
+{
+    // Laid out on a device of the document's own resolution, so that pages are the same on every device.
+    static QImage resolution = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(UnitsPerInch / 0.0254));
+        image.setDotsPerMeterY(qRound(UnitsPerInch / 0.0254));
+        return image;
+    }();
+    FDocument->documentLayout()->setPaintDevice(&resolution);
+    FDocument->setDocumentMargin(0);
+    FDocument->setBaseUrl(QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + QLatin1Char('/')));
+    FDocument->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 10));
+    FBody = layout.paintRect(QPageLayout::Inch).size() * UnitsPerInch;
+    FDocument->setPageSize(FBody);
+    FDocument->setHtml(html);
+}
+
+int TDetailsDocument::PageCount() const { return FDocument->isEmpty() ? 0 : FDocument->pageCount(); }
+
+void TDetailsDocument::DrawPage(QPainter& painter, int page, double dpi) const
+{
+    if (page < 1 || page > PageCount())
+        return;
+    painter.save();
+    painter.scale(dpi / UnitsPerInch, dpi / UnitsPerInch);
+    const QPointF corner = FLayout.paintRect(QPageLayout::Inch).topLeft() * UnitsPerInch;
+    const double top = (page - 1) * FBody.height();
+    painter.translate(corner.x(), corner.y() - top);
+    FDocument->drawContents(&painter, QRectF(QPointF(0, top), FBody));
+    painter.restore();
+}
+
+bool TDetailsDocument::Print(QPagedPaintDevice& device, TProcess* process) const
+{
+    QPageLayout layout = FLayout;
+    layout.setMinimumMargins(QMarginsF());
+    layout.setMargins(QMarginsF());
+    device.setPageLayout(layout);
+    QPainter painter(&device);
+    if (!painter.isActive())
+        return false;
+    const double dpi = device.logicalDpiX();
+    painter.translate(-device.pageLayout().paintRectPixels(int(dpi)).topLeft());
+    for (int page = 1; page <= PageCount(); ++page) {
+        if (process) {
+            process->SetMessage(QStringLiteral("Printing page %1...").arg(page));
+            if (process->IsCancelled())
+                return false;
+        }
+        if (page > 1)
+            device.newPage();
+        DrawPage(painter, page, dpi);
+    }
+    return true;
+}
+
+int NextPreviewItemCount(int tried, int pages, int total)
+{
+    if (pages > 4 || tried >= total)
+        return 0;
+    // Rounded half to even, as the default rounding mode does.
+    const int factor = pages == 0 ? 5 : qMax(2, int(std::nearbyint(5.0 / pages)));
+    return int(qMin<qint64>(total, qint64(tried) * factor));
+}
+
+std::unique_ptr<TDetailsDocument> PreviewDocument(TRootItem& root, const TDataRefList& items,
+                                                  const QString& templatePath, const QPageLayout& layout)
+{
+    const QString folder = QFileInfo(templatePath).absolutePath();
+    int count = qMin(5, items.Count());
+    while (true) {
+        TDataRefList first;
+        for (int i = 0; i < count; ++i)
+            first.Add(items.Items(i));
+        const std::optional<QString> html = DetailsHtml(root, first, templatePath);
+        if (!html)
+            return nullptr;
+        auto document = std::make_unique<TDetailsDocument>(*html, folder, layout);
+        const int next = NextPreviewItemCount(count, document->PageCount(), items.Count());
+        if (next == 0)
+            return document;
+        count = next;
+    }
+}
+
+QString TPrintProcess::PrintDocument(const QString& templatePath, TRootItem& root, TDataRefList& items,
+                                     QPagedPaintDevice& device, const QPageLayout& layout)
+{
+    SetCaption(QStringLiteral("Print Details"));
+    Max = items.Count();
+    Start();
+    SetMessage(QStringLiteral("Printing documents..."));
+    SetMessage(QStringLiteral("Creating print document..."));
+    QString error;
+    if (const std::optional<QString> html = DetailsHtml(root, items, templatePath)) {
+        const TDetailsDocument document(*html, QFileInfo(templatePath).absolutePath(), layout);
+        if (!document.Print(device, this) && !IsCancelled())
+            error = QStringLiteral("The document could not be printed.");
+    } else {
+        error = QStringLiteral("The print template %1 could not be applied.").arg(templatePath);
+    }
+    Finish();
+    return error;
+}

@@ -1,0 +1,139 @@
+// Details printing without a window: how many items the preview tries (also for a template that gives no
+// page), the default template's pages and margins, and the print job on a PDF device.
+
+#include "book/cBookData.h"
+#include "export/cPrintDetails.h"
+#include "platform/Messenger.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintDetailsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TBookRoot> Root = TRootItem::New<TBookRoot>();
+    TDataRefList Items;
+    QTemporaryDir Folder;
+    const QString DetailsTemplate = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Templates/Print/Details.xsl");
+
+    void AddBooks(int count, const QString& prefix = QStringLiteral("Book"))
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* book = static_cast<TBook*>(Root->Items->NewItem());
+            book->MainSection->Title = QStringLiteral("%1 %2").arg(prefix).arg(Items.Count() + 1);
+            Items.Add(book);
+        }
+    }
+    QPageLayout Layout() const { return TPrintDetailsSettings().PageLayout(QPageSize(QPageSize::A4)); }
+    static int PdfPages(const QString& fileName)
+    {
+        QFile pdf(fileName);
+        pdf.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(pdf.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]"));
+    }
+};
+
+TEST(PreviewItemCount, GrowsUntilFivePagesOrEveryItem)
+{
+    const struct {
+        int Tried, Pages, Total, Next;
+    } cases[] = {
+        {5, 1, 100, 25},  // 5 x 5 / 1
+        {25, 5, 100, 0},  // more than four pages
+        {3, 2, 3, 0},     // every item
+        {5, 2, 100, 10},  // 5 / 2 = 2.5 rounds to 2
+        {5, 3, 100, 10},  // at least twice as many
+        {5, 4, 8, 8},     // never more than there are
+        {5, 0, 100, 25},  // a template that gave no page: no division by zero
+        {5, 0, 5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextPreviewItemCount(c.Tried, c.Pages, c.Total), c.Next)
+            << c.Tried << " items, " << c.Pages << " pages, of " << c.Total;
+}
+
+TEST_F(PrintDetailsTest, ATemplateThatLeavesOutTheFirstItemsStillEnds)
+{
+    const QString path = Folder.filePath("Late.xsl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html"/>
+  <xsl:template match="/"><html><body>
+    <xsl:for-each select="bookinfo/booklist/book[starts-with(mainsection/title, 'Late')]">
+      <p style="page-break-before: always;"><xsl:value-of select="mainsection/title"/></p>
+    </xsl:for-each></body></html></xsl:template>
+</xsl:stylesheet>)");
+    file.close();
+    AddBooks(40);
+    AddBooks(2, QStringLiteral("Late"));
+    const auto document = PreviewDocument(*Root, Items, path, Layout());
+    ASSERT_NE(document, nullptr);
+    EXPECT_GE(document->PageCount(), 1);
+}
+
+TEST_F(PrintDetailsTest, DefaultTemplatePrintsABookAPageWithinTheMargins)
+{
+    AddBooks(3);
+    const std::optional<QString> html = DetailsHtml(*Root, Items, DetailsTemplate);
+    ASSERT_TRUE(html.has_value());
+    EXPECT_TRUE(html->contains("Book 3"));
+    const TDetailsDocument document(*html, Folder.path(), Layout());
+    EXPECT_EQ(document.PageCount(), 3);
+
+    const double dpi = 96;
+    QImage page(document.PageLayout().fullRectPixels(int(dpi)).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    document.DrawPage(painter, 1, dpi);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    const int twoCentimetres = qRound(2 / 2.54 * dpi);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), twoCentimetres);
+    EXPECT_LE(ink.left(), twoCentimetres + 4);
+    EXPECT_GE(ink.top(), twoCentimetres);
+}
+
+TEST_F(PrintDetailsTest, PrintJobWritesEveryPageAndStopsOnCancel)
+{
+    AddBooks(4);
+    const QString name = Folder.filePath("details.pdf");
+    {
+        QPdfWriter writer(name);
+        TPrintProcess job;
+        QStringList messages;
+        job.OnMessage = [&](TProcess&, const QString& text) { messages << text; };
+        EXPECT_EQ(job.PrintDocument(DetailsTemplate, *Root, Items, writer, Layout()), QString());
+        EXPECT_TRUE(messages.contains("Printing page 4..."));
+    }
+    EXPECT_EQ(PdfPages(name), 4);
+
+    const QString cancelled = Folder.filePath("cancelled.pdf");
+    {
+        QPdfWriter writer(cancelled);
+        TPrintProcess job;
+        job.OnMessage = [&](TProcess& process, const QString& text) {
+            if (text == "Printing page 2...")
+                process.Cancel();
+        };
+        EXPECT_EQ(job.PrintDocument(DetailsTemplate, *Root, Items, writer, Layout()), QString());
+    }
+    EXPECT_EQ(PdfPages(cancelled), 1);
+
+    QPdfWriter writer(Folder.filePath("none.pdf"));
+    TPrintProcess job;
+    EXPECT_FALSE(job.PrintDocument(Folder.filePath("Missing.xsl"), *Root, Items, writer, Layout()).isEmpty());
+}
+
+}  // namespace
