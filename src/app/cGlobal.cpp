@@ -68,6 +68,8 @@ QString TQueuedFileDialogs::SaveFile(const QString& title, const QString&, const
     return Next(title);
 }
 
+QString TQueuedFileDialogs::SelectFolder(const QString& title, const QString&) { return Next(title); }
+
 namespace {
 
 TQueuedFileDialogs CancellingDialogs;

@@ -49,6 +49,8 @@ public:
     virtual QString OpenFile(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString SaveFile(const QString& title, const QString& folder, const QString& filter,
                              const QString& defaultSuffix) = 0;
+    // A folder chosen, starting in `folder`; empty when cancelled.
+    virtual QString SelectFolder(const QString& title, const QString& folder) = 0;
 };
 
 // Answers with the queued file names in turn, then cancels; keeps the titles asked.
@@ -59,6 +61,7 @@ public:
     QString OpenFile(const QString& title, const QString& folder, const QString& filter) override;
     QString SaveFile(const QString& title, const QString& folder, const QString& filter,
                      const QString& defaultSuffix) override;
+    QString SelectFolder(const QString& title, const QString& folder) override;
 
 private:
     QString Next(const QString& title);

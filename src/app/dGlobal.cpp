@@ -184,6 +184,10 @@ public:
         dialog.setDefaultSuffix(defaultSuffix);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
+    QString SelectFolder(const QString& title, const QString& folder) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    }
 
 private:
     static QString Filters(const QString& filter) { return filter + QStringLiteral(";;All Files (*)"); }

@@ -4,6 +4,7 @@
 #include "app/cInternetConnection.h"
 #include "book/cBookData.h"
 #include "cli/DemoBuilder.h"
+#include "loans/cLoans.h"
 #include "model/cCryptStream.h"
 #include "model/cXmlDocument.h"
 #include "online/cOnlineQueryBook.h"
@@ -111,6 +112,27 @@ int RunInfo(const QString& fileName)
     if (!loaded)
         return ecFailed;
     if (!Emit(InfoText(*loaded).toUtf8(), QString()))
+        return ecFailed;
+    return DoneOrSalvaged(*loaded);
+}
+
+int RunLoans(const QStringList& arguments)
+{
+    static const QStringList States{QStringLiteral("outstanding"), QStringLiteral("overdue"),
+                                    QStringLiteral("all")};
+    int state = lsOutstanding;
+    const bool withState = arguments.size() == 3 && arguments[1] == QLatin1String("--state");
+    if ((arguments.size() != 1 && !withState) || (withState && (state = States.indexOf(arguments[2])) < 0)) {
+        ReportError(QStringLiteral("usage: loans FILE [--state outstanding|overdue|all]"));
+        return ecUsage;
+    }
+    const std::optional<TLoadedCollection> loaded = LoadCollection(arguments[0]);
+    if (!loaded)
+        return ecFailed;
+    TLoanRows rows(*loaded->Root, std::nullopt);
+    rows.Rebuild(TLoanState(state));
+    if (!Emit((LoanListLines(rows, *loaded->Root).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+              QString()))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }

@@ -21,3 +21,5 @@ int RunBuildDemo(const QString& sourceName, const QString& outName);
 // lookup [--source NAME] (ISBN | --title T | --author A) [--details N]: lists the hits of the online
 // sources, or merges hit N into a new book and writes it as collection XML.
 int RunLookup(const QStringList& arguments);
+// loans FILE [--state outstanding|overdue|all]: the loan list as the loan window shows it, tab-separated.
+int RunLoans(const QStringList& arguments);

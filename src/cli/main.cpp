@@ -10,12 +10,13 @@
 namespace {
 
 const char* const UsageLine =
-    "Usage: tomekeep-cli info FILE | export-xml FILE [OUT]\n"
+    "Usage: tomekeep-cli info FILE | export-xml FILE [OUT] | loans FILE [--state STATE]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N] | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
 const char* const HelpText = R"(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
+       tomekeep-cli loans FILE [--state outstanding|overdue|all]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli --help
 
@@ -25,6 +26,9 @@ Commands:
   info FILE              the collection type, the format and data versions of the file, the numbers of
                          books, sections and loans, and the number of entries of every pick list
   export-xml FILE [OUT]  the collection XML of all books, written to OUT or to standard output
+  loans FILE             the loans as the loan list shows them, tab-separated under a header line:
+                         item, borrower, loan, return and due dates, notes
+    --state STATE        outstanding (the default: not returned), overdue, or all
   lookup ...             searches the online sources for an ISBN, a title, an author, or a title and
                          an author, and lists the hits as "N. description [source: id]"; the sources'
                          messages go to standard error
@@ -53,6 +57,7 @@ int Dispatch(const QStringList& arguments)
         {"info", 1, 1, [](const QStringList& a) { return RunInfo(a[0]); }},
         {"export-xml", 1, 2, [](const QStringList& a) { return RunExportXml(a[0], a.value(1)); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
+        {"loans", 1, 3, [](const QStringList& a) { return RunLoans(a); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
     };
     if (arguments.isEmpty()) {

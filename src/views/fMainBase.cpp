@@ -70,6 +70,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallItemCommands();
     InstallListCommands();
     InstallFieldCommands();
+    InstallToolCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -711,6 +712,7 @@ void TfmMainBase::UpdateActions()
     UpdateItemActions();
     UpdateFieldActions();
     UpdateLookupActions();
+    UpdateToolActions();
     RefreshStatus();
     ShowDetails();
 }

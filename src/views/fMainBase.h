@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -79,6 +80,13 @@ public:
     void acSortFieldsExecute();
     void acAssignIndexExecute();
     void acFieldNamesExecute();
+
+    // The loan commands (fMainBase_Loans.cpp); each loan change is saved at once.
+    void acLoanItemExecute();
+    void acReturnItemExecute();
+    void acLoanListExecute();
+    void acLoanSettingsExecute();
+    void acPrefsExecute();
 
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
@@ -170,6 +178,10 @@ protected:
     QAction *acResetToolbar, *acManual, *acSupport, *acAbout;
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
+    QMenu* miLoans = nullptr;
+    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs;
+    // The number of overdue loans; a click lists them.
+    QToolButton* pnLoans = nullptr;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -195,6 +207,13 @@ private:
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
+    // The Loans menu and toolbar, the overdue pane of the status bar, and the preferences command.
+    void InstallToolCommands();
+    void UpdateToolActions();
+    // The loan list, on `state` when one is given, else on the state last chosen.
+    void ShowLoanList(std::optional<int> state);
+    // After a loan command: save the change (unless `saved` already), refresh and show the new state.
+    void FinishLoanCommand(bool changed, bool saved = false);
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();

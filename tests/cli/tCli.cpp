@@ -279,6 +279,16 @@ TEST_F(CliTest, TheDemoSourceBuildsReproduciblyIntoACollectionWithBooksSectionsA
     EXPECT_GT(InfoNumber(info.Out, "Sections"), 0);
     EXPECT_EQ(InfoNumber(info.Out, "Loans"), 2);
 
+    // The loan list: a header line, then the loans of the state asked for.
+    for (const auto& [state, lines] : {std::pair{"all", 3}, {"outstanding", 2}}) {
+        const TRun loans = RunCli({"loans", Path("demo.tmk"), "--state", state});
+        ASSERT_EQ(loans.ExitCode, 0) << qPrintable(loans.Err);
+        const QList<QByteArray> rows = loans.Out.trimmed().split('\n');
+        EXPECT_EQ(rows.size(), lines) << state;
+        EXPECT_EQ(rows.value(0), "Item\tLoaned To\tLoan Date\tReturn Date\tDue Date\tLoan Notes");
+    }
+    EXPECT_EQ(RunCli({"loans", Path("demo.tmk"), "--state", "late"}).ExitCode, 64);
+
     const TRun xml = RunCli({"export-xml", Path("demo.tmk")});
     ASSERT_EQ(xml.ExitCode, 0) << qPrintable(xml.Err);
     const TXmlDocument document = ParseXmlSafely(xml.Out);
