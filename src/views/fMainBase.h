@@ -87,6 +87,8 @@ public:
     void acLoanListExecute();
     void acLoanSettingsExecute();
     void acPrefsExecute();
+    void acStatsExecute();
+    void acConvertCurrencyExecute();
 
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
@@ -179,7 +181,7 @@ protected:
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
     QMenu* miLoans = nullptr;
-    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs;
+    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs, *acStats, *acConvertCurrency;
     // The number of overdue loans; a click lists them.
     QToolButton* pnLoans = nullptr;
     QList<QAction*> FShowBarActions;
@@ -207,7 +209,7 @@ private:
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
-    // The Loans menu and toolbar, the overdue pane of the status bar, and the preferences command.
+    // The Loans menu and toolbar, the overdue pane of the status bar, the preferences and statistics.
     void InstallToolCommands();
     void UpdateToolActions();
     // The loan list, on `state` when one is given, else on the state last chosen.

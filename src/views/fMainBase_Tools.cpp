@@ -1,16 +1,20 @@
 // The main window's loan commands (lend the current book, take it back, the loan list and the loan
 // settings, and the status-bar pane that counts overdue loans; a loan change is saved at once) and the
-// preferences dialog.
+// preferences dialog, the statistics window and the currency conversion.
 
 #include "app/dGlobal.h"
 #include "app/fPrefs.h"
+#include "book/cBookDataBase.h"
+#include "currency/fConvertCurrency.h"
 #include "loans/cLoans.h"
 #include "loans/fLoan.h"
 #include "loans/fLoanList.h"
 #include "loans/fLoanSettings.h"
+#include "model/cData_FieldRefs.h"
 #include "platform/Messenger.h"
 #include "views/cFolderTree.h"
 #include "views/fMainBase.h"
+#include "views/fStats.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -24,6 +28,13 @@ void TfmMainBase::InstallToolCommands()
     connect(acPrefs, &QAction::triggered, this, &TfmMainBase::acPrefsExecute);
     miSettings->addSeparator();
     miSettings->addAction(acPrefs);
+    acStats = NewAction("acStats", "S&tatistics...", QString(), "x-office-spreadsheet");
+    connect(acStats, &QAction::triggered, this, &TfmMainBase::acStatsExecute);
+    miFile->insertAction(acRestoreBackup, acStats);
+    miFile->insertSeparator(acRestoreBackup);
+    acConvertCurrency = NewAction("acConvertCurrency", "Convert Currency...", QString(), QString());
+    connect(acConvertCurrency, &QAction::triggered, this, &TfmMainBase::acConvertCurrencyExecute);
+    miEdit->addAction(acConvertCurrency);
 
     acLoanItem = NewAction("acLoanItem", "&Loan Book", QString(), "go-next");
     acReturnItem = NewAction("acReturnItem", "&Return Book", QString(), "go-previous");
@@ -121,4 +132,25 @@ void TfmMainBase::acPrefsExecute()
 {
     if (TfmPrefs::Execute(this, Root()))
         RefreshView();
+}
+
+void TfmMainBase::acStatsExecute()
+{
+    auto* root = dynamic_cast<TBookItemRoot*>(&Root());
+    if (!root)
+        return;
+    TGroupFieldRefList& groups = Folders().GroupFields();
+    const TDataField* first =
+        groups.IsEmpty() ? nullptr : static_cast<TDataFieldRef*>(groups.Items(0))->Field;
+    TfmStats::Execute(this, *root, first, Folders().ViewMode);
+}
+
+void TfmMainBase::acConvertCurrencyExecute()
+{
+    const bool converted = TfmConvertCurrency::ConvertCurrency(this, Root());
+    // A cancelled or refused conversion changed nothing; there is nothing to save.
+    if (converted) {
+        acSaveExecute();
+        RefreshView();
+    }
 }
