@@ -6,6 +6,7 @@
 #include "loans/cLoans.h"
 #include "loans/fLoan.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 #include "views/fQuorvaneListView.h"
 
 #include <QAction>

@@ -89,6 +89,7 @@ public:
     void acPrefsExecute();
     void acStatsExecute();
     void acConvertCurrencyExecute();
+    void acBrowseSelectedItemsExecute();
 
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
@@ -181,7 +182,8 @@ protected:
     QAction *acVersionCheck, *acWebAffiliate, *acProxySettings;
     QAction *acColumnFields, *acSortFields, *acFolderFields, *acAssignIndex, *acFieldNames;
     QMenu* miLoans = nullptr;
-    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs, *acStats, *acConvertCurrency;
+    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs, *acStats, *acConvertCurrency,
+        *acBrowseSelectedItems;
     // The number of overdue loans; a click lists them.
     QToolButton* pnLoans = nullptr;
     QList<QAction*> FShowBarActions;
@@ -209,7 +211,7 @@ private:
     // The field-list and field-name commands: actions in the menus, toolbars and context menus.
     void InstallFieldCommands();
     void UpdateFieldActions();
-    // The Loans menu and toolbar, the overdue pane of the status bar, the preferences and statistics.
+    // The Loans menu and toolbar, the overdue pane of the status bar, and the other tools.
     void InstallToolCommands();
     void UpdateToolActions();
     // The loan list, on `state` when one is given, else on the state last chosen.

@@ -1,6 +1,6 @@
 // The main window's loan commands (lend the current book, take it back, the loan list and the loan
 // settings, and the status-bar pane that counts overdue loans; a loan change is saved at once) and the
-// preferences dialog, the statistics window and the currency conversion.
+// preferences dialog, the statistics window, the currency conversion and the browse window.
 
 #include "app/dGlobal.h"
 #include "app/fPrefs.h"
@@ -13,6 +13,7 @@
 #include "model/cData_FieldRefs.h"
 #include "platform/Messenger.h"
 #include "views/cFolderTree.h"
+#include "views/fBrowse.h"
 #include "views/fMainBase.h"
 #include "views/fStats.h"
 
@@ -35,6 +36,11 @@ void TfmMainBase::InstallToolCommands()
     acConvertCurrency = NewAction("acConvertCurrency", "Convert Currency...", QString(), QString());
     connect(acConvertCurrency, &QAction::triggered, this, &TfmMainBase::acConvertCurrencyExecute);
     miEdit->addAction(acConvertCurrency);
+    acBrowseSelectedItems =
+        NewAction("acBrowseSelectedItems", "&Browse Selected Items..", QString(), QString());
+    connect(acBrowseSelectedItems, &QAction::triggered, this, &TfmMainBase::acBrowseSelectedItemsExecute);
+    pmList->insertAction(pmList->actions().value(0), acBrowseSelectedItems);
+    pmList->insertSeparator(pmList->actions().value(1));
 
     acLoanItem = NewAction("acLoanItem", "&Loan Book", QString(), "go-next");
     acReturnItem = NewAction("acReturnItem", "&Return Book", QString(), "go-previous");
@@ -67,6 +73,10 @@ void TfmMainBase::InstallToolCommands()
 void TfmMainBase::UpdateToolActions()
 {
     TDataItem* item = CommandItem();
+    const int kind = Folders().ListKind();
+    acBrowseSelectedItems->setEnabled(Folders().SelectionUnderRoot()
+                                      && !Folders().List.SelectedRows().isEmpty()
+                                      && (kind == lkMainItems || kind == lkChildItems));
     acLoanItem->setEnabled(item && !item->CurrentLoan);
     acReturnItem->setEnabled(item && item->CurrentLoan);
     const QString overdue = FDocument ? OverdueLoansText(*Root().Loans) : QString();
@@ -153,4 +163,14 @@ void TfmMainBase::acConvertCurrencyExecute()
         acSaveExecute();
         RefreshView();
     }
+}
+
+void TfmMainBase::acBrowseSelectedItemsExecute()
+{
+    TDataRefList selected;
+    Folders().SelectedItems(selected);
+    if (selected.IsEmpty())
+        return;
+    TfmBrowse::Execute(Root(), QList<TDataItem*>(selected.begin(), selected.end()), Folders().ListKind(),
+                       this, 0);
 }

@@ -4,6 +4,7 @@
 #include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 
 #include <QActionGroup>
 #include <QBarCategoryAxis>
