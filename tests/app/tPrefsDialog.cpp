@@ -1,6 +1,7 @@
 // The preferences dialog: the update schedule as stored in days, the next index number, the picture
 // folder that was missing at start, and "&Proxy Info" that outlives Cancel.
 
+#include "QtPrinters.h"
 #include "app/cBookPrefs.h"
 #include "app/cPrefsDialog.h"
 #include "app/fFormPlacement.h"

@@ -1,6 +1,7 @@
 // Currency conversion: the rate as typed, every price multiplied or none, also when a price would
 // overflow or the user cancels half-way; the dialog stays open on anything but a finished conversion.
 
+#include "QtPrinters.h"
 #include "app/fFormPlacement.h"
 #include "currency/cCurrencyConvertor.h"
 #include "currency/fConvertCurrency.h"

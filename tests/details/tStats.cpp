@@ -1,6 +1,7 @@
 // The statistics without the window: bars only for values in use, their order, cut labels, paging that
 // never divides by zero, and totals whose averages over no values are 0.
 
+#include "QtPrinters.h"
 #include "edit/EditFixture.h"
 #include "views/cStats.h"
 

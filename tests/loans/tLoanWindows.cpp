@@ -1,6 +1,7 @@
 // The loan windows driven by their controls: lending and returning from the main window down to the saved
 // file, the loan list's actions and state choice, and the loan settings.
 
+#include "QtPrinters.h"
 #include "app/cGatherixPrefs.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
@@ -9,6 +10,7 @@
 #include "loans/fLoanList.h"
 #include "loans/fLoanSettings.h"
 #include "platform/Messenger.h"
+#include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
 #include "views/fMain.h"
 #include "views/fQuorvaneListView.h"
@@ -22,7 +24,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace {
 
 const QDate FirstOfMarch(2025, 3, 1);
 
-void Today(const QDate& date) { SetNowForTesting(QDateTime(date, QTime(9, 15), QTimeZone::UTC)); }
+void Today(const QDate& date) { SetNowForTesting(QDateTime(date, QTime(9, 15))); }
 
 class LoanWindowsTest : public ::testing::Test {
 protected:
@@ -64,7 +65,12 @@ protected:
     }
     TRootItem& Root() const { return Window->Root(); }
     TBook* Book(int i) const { return static_cast<TBook*>(Root().Items->Items(i)); }
-    void Select(int i) const { Window->Folders().RestoreState(Book(i), true); }
+    // Selects the row of book `i` (the rows are in title order, as the books).
+    void Select(int i) const
+    {
+        Window->Folders().List.SelectRow(i);
+        Window->UpdateActions();
+    }
     QAction* Action(const char* name) const { return Window->findChild<QAction*>(QLatin1String(name)); }
     std::unique_ptr<TBookRoot> Saved() const
     {

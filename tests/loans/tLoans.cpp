@@ -2,12 +2,12 @@
 // the loan list's rows and sorting, and the changes that must never leave a book pointing at a freed or
 // closed loan record, checked again after a save and a reload.
 
+#include "QtPrinters.h"
 #include "edit/EditFixture.h"
 #include "loans/cLoans.h"
 #include "views/cDetails.h"
 
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         SetNowForTesting({});
         EditTest::TearDown();
     }
-    static void Today(const QDate& date) { SetNowForTesting(QDateTime(date, QTime(10, 30), QTimeZone::UTC)); }
+    static void Today(const QDate& date) { SetNowForTesting(QDateTime(date, QTime(10, 30))); }
 
     TLoanInfo* LendOn(TBook* book, const QDate& day, int period)
     {
@@ -61,7 +61,7 @@ TEST_F(LoansTest, StatesFollowTheDueDateByWholeDays)
         TLoanInfo* loan = LendOn(book, March(1), c.Period);
         loan->ReturnDate = c.Returned ? Day(March(10)) : 0;
         Today(c.Today);
-        SCOPED_TRACE(c.Today.toString() + QStringLiteral(" period %1").arg(c.Period));
+        SCOPED_TRACE((c.Today.toString() + QStringLiteral(" period %1").arg(c.Period)).toStdString());
         EXPECT_EQ(LoanInState(*loan, lsOutstanding), c.Outstanding);
         EXPECT_EQ(LoanInState(*loan, lsOverdue), c.Overdue);
         EXPECT_TRUE(LoanInState(*loan, lsAll));

@@ -1,10 +1,12 @@
 // The browse window: stepping through the selected items, and the fields shown for books kept apart
 // from those shown for sections.
 
+#include "QtPrinters.h"
 #include "app/cGatherixPrefs.h"
 #include "app/fFormPlacement.h"
 #include "edit/EditFixture.h"
 #include "model/cData_FieldRefs.h"
+#include "platform/SettingsStore.h"
 #include "views/fBrowse.h"
 
 #include <QAction>

@@ -1,9 +1,11 @@
 // The statistics window driven by its controls: a page of bars at a time (and at least one bar however
 // narrow the chart), the chart field kept for each view, and what it remembers.
 
+#include "QtPrinters.h"
 #include "app/cGatherixPrefs.h"
 #include "app/fFormPlacement.h"
 #include "edit/EditFixture.h"
+#include "platform/SettingsStore.h"
 #include "views/fStats.h"
 
 #include <QAction>
@@ -39,10 +41,10 @@ TEST_F(StatsWindowTest, ChartHoldsOnePageOfBarsAndNeverLessThanOne)
     QList<Seen> seen;
     Run([&](TfmStats& form) {
         for (const int width : {300, 20, 2000}) {
-            form.chStats->setFixedWidth(width);
+            form.chStats->resize(width, form.chStats->height());
             seen << Seen{form.ShownBars(), form.PageCount(), !form.sbPages->isHidden()};
         }
-        form.chStats->setFixedWidth(300);
+        form.chStats->resize(300, form.chStats->height());
         form.sbPages->setValue(3);
         seen << Seen{form.ShownBars(), form.PageCount(), true};
         EXPECT_EQ(form.sbPages->pageStep(), 1);
