@@ -9,6 +9,7 @@
 #include "model/cXmlDocument.h"
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
+#include "views/cStats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,46 @@ int RunLoans(const QStringList& arguments)
     rows.Rebuild(TLoanState(state));
     if (!Emit((LoanListLines(rows, *loaded->Root).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
               QString()))
+        return ecFailed;
+    return DoneOrSalvaged(*loaded);
+}
+
+int RunStats(const QStringList& arguments)
+{
+    QString fieldName;
+    bool sections = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--sections"))
+            sections = true;
+        else if (arguments[i] == QLatin1String("--field") && i + 1 < arguments.size())
+            fieldName = arguments[++i];
+        else {
+            ReportError(QStringLiteral("usage: stats FILE [--field NAME] [--sections]"));
+            return ecUsage;
+        }
+    }
+    const std::optional<TLoadedCollection> loaded = LoadCollection(arguments.value(0));
+    if (!loaded)
+        return ecFailed;
+    TBookRoot& root = *loaded->Root;
+    const int kind = sections ? ikChild : ikMain;
+    TDataField* named = fieldName.isEmpty() ? nullptr : root.MetaInfo->Fields.FindByName(fieldName);
+    if (!fieldName.isEmpty() && !StatsFields(root, kind).contains(named)) {
+        ReportError(QStringLiteral("\"%1\" is no pick-list field of the %2")
+                        .arg(fieldName, sections ? "sections" : "books"));
+        return ecUsage;
+    }
+    QStringList lines;
+    const TStatsTotals totals = StatsTotals(root);
+    for (const auto& [statistic, value] : StatsRows(totals))
+        lines << statistic + QLatin1Char('\t') + value;
+    lines << StatsStatusText(totals, kind);
+    if (const TDataField* field = StatsChartField(root, kind, named, -1)) {
+        lines << QString() << StatsChartTitle(*field);
+        for (const TStatsBar& bar : StatsBars(root, *field, kind, ssByCount))
+            lines << bar.Entry->GetDisplayText() + QLatin1Char('\t') + QString::number(bar.Count);
+    }
+    if (!Emit((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), QString()))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }

@@ -23,3 +23,6 @@ int RunBuildDemo(const QString& sourceName, const QString& outName);
 int RunLookup(const QStringList& arguments);
 // loans FILE [--state outstanding|overdue|all]: the loan list as the loan window shows it, tab-separated.
 int RunLoans(const QStringList& arguments);
+// stats FILE [--field NAME] [--sections]: the statistics list, then the number of books (or sections) per
+// value of the field, most used first, as the statistics window charts them.
+int RunStats(const QStringList& arguments);

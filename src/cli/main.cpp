@@ -11,12 +11,14 @@ namespace {
 
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT] | loans FILE [--state STATE]\n"
+    "       | stats FILE [--field NAME] [--sections]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N] | --help\n";
 
 // build-demo is a step of the build, not a user's command: resources/demo/README.md documents it.
 const char* const HelpText = R"(Usage: tomekeep-cli info FILE
        tomekeep-cli export-xml FILE [OUT]
        tomekeep-cli loans FILE [--state outstanding|overdue|all]
+       tomekeep-cli stats FILE [--field NAME] [--sections]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli --help
 
@@ -29,6 +31,10 @@ Commands:
   loans FILE             the loans as the loan list shows them, tab-separated under a header line:
                          item, borrower, loan, return and due dates, notes
     --state STATE        outstanding (the default: not returned), overdue, or all
+  stats FILE             the totals and averages of the statistics window, then the number of books
+                         per value of a pick-list field, most used first
+    --field NAME         the field (for example "Genre"); by default the first pick-list field
+    --sections           count the sections (stories, articles) instead of the books
   lookup ...             searches the online sources for an ISBN, a title, an author, or a title and
                          an author, and lists the hits as "N. description [source: id]"; the sources'
                          messages go to standard error
@@ -57,6 +63,7 @@ int Dispatch(const QStringList& arguments)
         {"info", 1, 1, [](const QStringList& a) { return RunInfo(a[0]); }},
         {"export-xml", 1, 2, [](const QStringList& a) { return RunExportXml(a[0], a.value(1)); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
+        {"stats", 1, 4, [](const QStringList& a) { return RunStats(a); }},
         {"loans", 1, 3, [](const QStringList& a) { return RunLoans(a); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
     };

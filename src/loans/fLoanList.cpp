@@ -98,8 +98,6 @@ TfmLoanList::TfmLoanList(QWidget* owner, TRootItem& root, std::optional<QList<TD
     btClose->setObjectName(QStringLiteral("btClose"));
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* top = new QHBoxLayout;
-    top->addWidget(tbLoanList);
-    top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("Show: ")));
     top->addWidget(rbOutstanding);
     top->addWidget(rbOverdue);
@@ -107,7 +105,9 @@ TfmLoanList::TfmLoanList(QWidget* owner, TRootItem& root, std::optional<QList<TD
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btClose);
+    top->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tbLoanList);
     layout->addLayout(top);
     layout->addWidget(lvLoans, 1);
     layout->addLayout(bottom);

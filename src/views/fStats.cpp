@@ -30,7 +30,7 @@
 namespace {
 
 const QString Section = QStringLiteral("fmStats");
-const int ColumnWidths[] = {120, 60};
+const int ColumnWidths[] = {110, 75};
 
 }  // namespace
 
@@ -44,7 +44,7 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     setWindowTitle(QStringLiteral("Statistics on Collection"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(350, 214);
-    resize(640, 420);
+    resize(760, 500);
 
     auto* toolbar = new QToolBar;
     toolbar->setObjectName(QStringLiteral("tbStats"));
@@ -284,6 +284,7 @@ void TfmStats::ShowPage(int page)
     auto* categories = new QBarCategoryAxis;
     categories->append(labels);
     categories->setLabelsAngle(-90);
+    categories->setTruncateLabels(false);  // the labels are cut to 30 characters already
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* counts = new QValueAxis;
