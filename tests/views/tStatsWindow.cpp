@@ -34,30 +34,30 @@ TEST_F(StatsWindowTest, ChartHoldsOnePageOfBarsAndNeverLessThanOne)
 {
     for (int i = 0; i < 25; ++i)
         NewBook(QString::number(i))->Publisher = Entry("Publisher", QStringLiteral("Publisher %1").arg(i));
-    struct Seen {
-        int Bars, Pages;
-        bool Scroll;
-    };
-    QList<Seen> seen;
     Run([&](TfmStats& form) {
-        for (const int width : {300, 20, 2000}) {
-            form.chStats->resize(width, form.chStats->height());
-            seen << Seen{form.ShownBars(), form.PageCount(), !form.sbPages->isHidden()};
-        }
-        form.chStats->resize(300, form.chStats->height());
-        form.sbPages->setValue(3);
-        seen << Seen{form.ShownBars(), form.PageCount(), true};
+        auto resize = [&](int width) { form.chStats->resize(width, form.chStats->height()); };
+        resize(300);
+        EXPECT_EQ(form.ShownBars(), 10);
+        EXPECT_EQ(form.PageCount(), 3);
+        EXPECT_FALSE(form.sbPages->isHidden());
         EXPECT_EQ(form.sbPages->pageStep(), 1);
+        form.sbPages->setValue(3);
+        EXPECT_EQ(form.ShownBars(), 5);
+
+        // As narrow as the chart goes (its axes keep it wider than 20 pixels): still a bar per page.
+        resize(20);
+        const int perPage = StatsBarsPerPage(form.chStats->width());
+        EXPECT_GE(form.ShownBars(), 1);
+        EXPECT_EQ(form.ShownBars(), perPage);
+        EXPECT_EQ(form.PageCount(), StatsPageCount(25, perPage));
+
+        resize(2000);
+        EXPECT_EQ(form.ShownBars(), 25);
+        EXPECT_EQ(form.PageCount(), 1);
+        EXPECT_TRUE(form.sbPages->isHidden());
         EXPECT_EQ(form.lvStats->topLevelItem(0)->text(1), "25");
         EXPECT_EQ(form.chStats->chart()->title(), "Number of items per Publisher");
     });
-    ASSERT_EQ(seen.size(), 4);
-    EXPECT_EQ((std::vector<int>{seen[0].Bars, seen[0].Pages}), (std::vector<int>{10, 3}));
-    EXPECT_TRUE(seen[0].Scroll);
-    EXPECT_EQ((std::vector<int>{seen[1].Bars, seen[1].Pages}), (std::vector<int>{1, 25}));
-    EXPECT_EQ((std::vector<int>{seen[2].Bars, seen[2].Pages}), (std::vector<int>{25, 1}));
-    EXPECT_FALSE(seen[2].Scroll);
-    EXPECT_EQ(seen[3].Bars, 5);  // the last page
 }
 
 TEST_F(StatsWindowTest, EachViewKeepsItsFieldAndTheWindowRemembersThem)
