@@ -87,6 +87,11 @@ NOTES = [
     "  2026-12-11 measured 565 to 743 ms for `Save/100000` and this one 591 to 739 ms, so the missed save",
     "  target is the machine's, not a change of the code; the other figures moved the same way.",
     "",
+    "- `Stats/EveryField`: every pick-list field of books and of sections counted, sorted and cut to its first",
+    "  page in turn, with the totals; the target applies to the slowest field (counter `slowest_field_ms`).",
+    "- `Loans/ListOpen`, `Loans/HeaderSort`: the loan list's rows of 5,000 loans on \"All\" with the texts of the",
+    "  first 40 rows, and a header click that re-sorts them.",
+    "- `Currency/ConvertAll`: every price of every book multiplied (saving and the refresh not included).",
 ]
 
 # Keys of a benchmark entry that are not user counters.
