@@ -161,6 +161,20 @@ QList<QPair<QString, QString>> StatsRows(const TStatsTotals& t)
     };
 }
 
+QString StatsTableText(const QList<QPair<QString, QString>>& rows, const QString& title,
+                       const QList<TStatsBar>& bars)
+{
+    QStringList lines{QStringLiteral("Statistic\tValue")};
+    for (const auto& [statistic, value] : rows)
+        lines << statistic + QLatin1Char('\t') + value;
+    if (!title.isEmpty()) {
+        lines << QString() << title;
+        for (const TStatsBar& bar : bars)
+            lines << bar.Entry->GetDisplayText() + QLatin1Char('\t') + QString::number(bar.Count);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 QString StatsStatusText(const TStatsTotals& totals, int itemKind)
 {
     return itemKind == ikChild ? QStringLiteral("Total: %1 Sections").arg(totals.Sections)

@@ -60,5 +60,8 @@ struct TStatsTotals {
 TStatsTotals StatsTotals(TBookItemRoot& root);
 // The rows of the statistics list: "Statistic" and "Value".
 QList<QPair<QString, QString>> StatsRows(const TStatsTotals& totals);
+// The statistics list and every bar as tab-separated lines, for the clipboard.
+QString StatsTableText(const QList<QPair<QString, QString>>& rows, const QString& title,
+                       const QList<TStatsBar>& bars);
 // "Total: %d Books" or "Total: %d Sections".
 QString StatsStatusText(const TStatsTotals& totals, int itemKind);

@@ -1,6 +1,7 @@
 #include "views/fStats.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/cGlobal.h"
 #include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "platform/Messenger.h"
@@ -12,7 +13,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QMenu>
@@ -71,6 +74,15 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     auto* viewGroup = new QActionGroup(this);
     acBookView = checkable("acBookView", "Book View", viewGroup);
     acContentsView = checkable("acContentsView", "Contents View", viewGroup);
+    toolbar->addSeparator();
+    auto command = [&](const char* name, const char* caption, void (TfmStats::*slot)()) {
+        QAction* action = toolbar->addAction(QString::fromLatin1(caption), this, slot);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    acSaveChart = command("acSaveChart", "Save Chart...", &TfmStats::acSaveChartExecute);
+    acCopyChart = command("acCopyChart", "Copy Chart", &TfmStats::acCopyChartExecute);
+    acCopyTable = command("acCopyTable", "Copy Table", &TfmStats::acCopyTableExecute);
     toolbar->addSeparator();
     btClose->setObjectName(QStringLiteral("btClose"));
     btClose->setText(QStringLiteral("&Close"));
@@ -309,4 +321,21 @@ bool TfmStats::eventFilter(QObject* watched, QEvent* event)
         && StatsBarsPerPage(chStats->width()) != FBarsPerPage)
         Repage();
     return QDialog::eventFilter(watched, event);
+}
+
+void TfmStats::acSaveChartExecute()
+{
+    const QString file =
+        FileDialogs().SaveFile(QStringLiteral("Save Chart"), Prefs().DataFolder,
+                               QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
+    if (!file.isEmpty() && !chStats->grab().save(file, "PNG"))
+        Messenger().ShowError(QStringLiteral("The chart could not be saved to %1.").arg(file));
+}
+
+void TfmStats::acCopyChartExecute() { QGuiApplication::clipboard()->setPixmap(chStats->grab()); }
+
+void TfmStats::acCopyTableExecute()
+{
+    QGuiApplication::clipboard()->setText(
+        StatsTableText(StatsRows(FTotals), FField ? StatsChartTitle(*FField) : QString(), FBars));
 }

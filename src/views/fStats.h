@@ -33,10 +33,15 @@ public:
     void SetItemKind(int itemKind);
     void SetSort(TStatsSort sort);
     void ShowPage(int page);
+    // "Save Chart...": the chart shown as a PNG picture; "Copy Chart" and "Copy Table": to the clipboard.
+    void acSaveChartExecute();
+    void acCopyChartExecute();
+    void acCopyTableExecute();
 
     QToolButton* btSelectField;
     QMenu* pmFields;
     QAction *acOrderByCount, *acOrderByName, *acBookView, *acContentsView;
+    QAction *acSaveChart, *acCopyChart, *acCopyTable;
     QChartView* chStats;
     QScrollBar* sbPages;
     QTreeWidget* lvStats;

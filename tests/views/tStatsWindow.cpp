@@ -3,6 +3,7 @@
 
 #include "QtPrinters.h"
 #include "app/cGatherixPrefs.h"
+#include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "edit/EditFixture.h"
 #include "platform/SettingsStore.h"
@@ -11,7 +12,12 @@
 #include <QAction>
 #include <QBarSeries>
 #include <QChartView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -80,6 +86,34 @@ TEST_F(StatsWindowTest, EachViewKeepsItsFieldAndTheWindowRemembersThem)
     EXPECT_EQ(settings.ReadInteger("fmStats", "BookGroupField", 0), bfPublisher);
     EXPECT_EQ(settings.ReadInteger("fmStats", "SectionGroupField", 0), sectionField->ID);
     EXPECT_EQ(settings.ReadInteger("fmStats", "SortMode", 0), 1);
+}
+
+TEST_F(StatsWindowTest, ChartAndTableGoToTheClipboardAndAPicture)
+{
+    NewBook("A")->Publisher = Entry("Publisher", "Penguin");
+    NewBook("B")->Publisher = Entry("Publisher", "Penguin");
+    NewBook("C")->Publisher = Entry("Publisher", "Faber");
+    QTemporaryDir dir;
+    TQueuedFileDialogs dialogs;
+    dialogs.Answers << dir.filePath("chart.png");
+    SetFileDialogs(&dialogs);
+    Run([](TfmStats& form) {
+        form.acOrderByCount->trigger();
+        form.acCopyChart->trigger();
+        EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+        form.acCopyTable->trigger();
+        form.acSaveChart->trigger();
+    });
+    SetFileDialogs(nullptr);
+    const QStringList lines = QGuiApplication::clipboard()->mimeData()->hasText()
+                                  ? QGuiApplication::clipboard()->text().split('\n')
+                                  : QStringList();
+    EXPECT_TRUE(lines.contains("# Books\t3"));
+    const qsizetype chart = lines.indexOf("Number of items per Publisher");
+    ASSERT_GT(chart, 0);
+    EXPECT_EQ(lines.mid(chart + 1, 2), (QStringList{"Penguin\t2", "Faber\t1"}));
+    const QImage saved(dir.filePath("chart.png"));
+    EXPECT_FALSE(saved.isNull());
 }
 
 }  // namespace
