@@ -60,6 +60,16 @@ BENCHMARK(StatsEveryField)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+void StatsBooksPerYear(benchmark::State& state)
+{
+    TBookRoot& root = Collection(int(state.range(0)));
+    QList<TStatsYear> years;
+    for (auto _ : state)
+        years = StatsYears(root);
+    state.counters["years"] = double(years.size());
+}
+BENCHMARK(StatsBooksPerYear)->Name("Stats/BooksPerYear")->Arg(Large)->Unit(benchmark::kMillisecond);
+
 // The loan list of a collection with 5,000 loans: opened on "All", then a header click.
 TLoanList& Loans(TBookRoot& root)
 {

@@ -67,6 +67,7 @@ TARGETS = {
     "MainWindow/HeaderSort/100000": ("time", 300, "<= 300 ms"),
     "BM_DetailsOfOneBook": ("time", 30, "<= 30 ms"),
     "Stats/EveryField/100000": ("slowest_field_ms", 300, "slowest field <= 300 ms"),
+    "Stats/BooksPerYear/100000": ("time", 300, "<= 300 ms"),
     "Loans/ListOpen/5000": ("time", 200, "<= 200 ms"),
     "Loans/HeaderSort/5000": ("time", 200, "<= 200 ms"),
     "Currency/ConvertAll/100000": ("time", 1000, "<= 1000 ms"),

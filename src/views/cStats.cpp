@@ -1,8 +1,10 @@
 #include "views/cStats.h"
 
+#include "book/cBookData.h"
 #include "model/cDataText.h"
 
 #include <QLocale>
+#include <QMap>
 #include <algorithm>
 #include <numeric>
 
@@ -111,6 +113,45 @@ QString StatsBarLabel(const QString& name)
 QString StatsChartTitle(const TDataField& field)
 {
     return QStringLiteral("Number of items per ") + field.GetDisplayNamePlain();
+}
+
+QList<TStatsYear> StatsYears(const TBookItemRoot& root)
+{
+    // Only calendar years: a damaged year must not make the chart span millennia.
+    auto year = [](const TPartialDate& date) {
+        bool ok = false;
+        const int number = date.Year ? date.Year->GetDisplayText().toInt(&ok) : 0;
+        return ok && number >= 1 && number <= 9999 ? number : 0;
+    };
+    QMap<int, TStatsYear> years;
+    for (TDataItem* item : *root.Items) {
+        auto* book = dynamic_cast<TBook*>(item);
+        if (!book)
+            continue;
+        if (const int added = year(book->PurchaseDate))
+            ++years[added].Added;
+        if (const int read = year(book->ReadingDate))
+            ++years[read].Read;
+    }
+    QList<TStatsYear> bars;
+    if (years.isEmpty())
+        return bars;
+    for (int each = years.firstKey(); each <= years.lastKey(); ++each) {
+        TStatsYear bar = years.value(each);
+        bar.Year = each;
+        bars << bar;
+    }
+    return bars;
+}
+
+QString StatsYearsTitle() { return QStringLiteral("Books per Year"); }
+
+QString StatsYearsText(const QList<TStatsYear>& years)
+{
+    QStringList lines{StatsYearsTitle(), QStringLiteral("Year\tAdded\tRead")};
+    for (const TStatsYear& year : years)
+        lines << QStringLiteral("%1\t%2\t%3").arg(year.Year).arg(year.Added).arg(year.Read);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 int StatsBarsPerPage(int chartWidth) { return std::max(1, chartWidth / BarWidth); }

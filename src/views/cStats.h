@@ -37,6 +37,19 @@ QList<TStatsBar> StatsBars(TBookItemRoot& root, const TDataField& field, int ite
 QString StatsBarLabel(const QString& name);
 QString StatsChartTitle(const TDataField& field);
 
+// "Books per Year": per year from the first to the last in which a book was bought (its purchase date's
+// year) or read (its reading date's year), how many were added and how many read; 0 where none were.
+// Empty when no book has either year.
+struct TStatsYear {
+    int Year = 0;
+    int Added = 0;
+    int Read = 0;
+};
+QList<TStatsYear> StatsYears(const TBookItemRoot& root);
+QString StatsYearsTitle();  // "Books per Year"
+// The years as tab-separated lines under a header, for the clipboard.
+QString StatsYearsText(const QList<TStatsYear>& years);
+
 // Paging: a bar takes 30 pixels, and a page holds at least one bar however narrow the chart.
 int StatsBarsPerPage(int chartWidth);
 int StatsPageCount(int bars, int barsPerPage);

@@ -206,6 +206,16 @@ void TfmStats::BuildFieldMenu()
             connect(action, &QAction::triggered, this, [this, field] { SelectField(field); });
         }
     }
+    if (!StatsYears(FRoot).isEmpty()) {
+        pmFields->addSeparator();
+        QAction* years = pmFields->addAction(StatsYearsTitle());
+        years->setObjectName(QStringLiteral("miBooksPerYear"));
+        years->setCheckable(true);
+        years->setChecked(FYears);
+        years->setData(-1);
+        FFieldGroup->addAction(years);
+        connect(years, &QAction::triggered, this, &TfmStats::SelectYears);
+    }
 }
 
 void TfmStats::FillStatsList()
@@ -215,10 +225,17 @@ void TfmStats::FillStatsList()
         lvStats->addTopLevelItem(new QTreeWidgetItem(QStringList{statistic, value}));
 }
 
+void TfmStats::SelectYears()
+{
+    FYears = true;
+    Recount();
+}
+
 void TfmStats::SelectField(TDataField* field)
 {
-    if (field == FField)
+    if (field == FField && !FYears)
         return;
+    FYears = false;
     FField = field;
     (FItemKind == ikChild ? FSectionField : FBookField) = field;
     for (QAction* action : FFieldGroup->actions())
@@ -249,16 +266,18 @@ void TfmStats::Recount()
 {
     {
         TBusyCursor busy;
-        FBars = FField ? StatsBars(FRoot, *FField, FItemKind, FSort) : QList<TStatsBar>();
+        FYearBars = FYears ? StatsYears(FRoot) : QList<TStatsYear>();
+        FBars = FField && !FYears ? StatsBars(FRoot, *FField, FItemKind, FSort) : QList<TStatsBar>();
     }
-    chStats->chart()->setTitle(FField ? StatsChartTitle(*FField) : QString());
+    chStats->chart()->setTitle(FYears ? StatsYearsTitle() : FField ? StatsChartTitle(*FField) : QString());
+    chStats->chart()->legend()->setVisible(FYears);
     Repage();
 }
 
 void TfmStats::Repage()
 {
     FBarsPerPage = StatsBarsPerPage(chStats->width());
-    FPages = StatsPageCount(int(FBars.size()), FBarsPerPage);
+    FPages = StatsPageCount(int(FYears ? FYearBars.size() : FBars.size()), FBarsPerPage);
     const QSignalBlocker blocker(sbPages);
     sbPages->setRange(1, FPages);
     sbPages->setPageStep(FPages / 5 + 1);
@@ -274,22 +293,41 @@ void TfmStats::ShowPage(int page)
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
-    auto* set = new QBarSet(QString());
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    gradient.setColorAt(0, QColor(0x5b, 0x9b, 0xd5));
-    gradient.setColorAt(1, QColor(0x1f, 0x4e, 0x79));
-    set->setBrush(gradient);
+    auto gradient = [](QColor top, QColor bottom) {
+        QLinearGradient fill(0, 0, 0, 1);
+        fill.setCoordinateMode(QGradient::ObjectBoundingMode);
+        fill.setColorAt(0, top);
+        fill.setColorAt(1, bottom);
+        return fill;
+    };
+    QList<QBarSet*> sets;
     QStringList labels;
     int highest = 0;
-    for (const TStatsBar& bar : StatsPage(FBars, page, FBarsPerPage)) {
-        *set << bar.Count;
-        labels << bar.Label;
-        highest = std::max(highest, bar.Count);
+    if (FYears) {
+        auto* added = new QBarSet(QStringLiteral("Added"));
+        auto* read = new QBarSet(QStringLiteral("Read"));
+        added->setBrush(gradient(QColor(0x5b, 0x9b, 0xd5), QColor(0x1f, 0x4e, 0x79)));
+        read->setBrush(gradient(QColor(0xf4, 0xb1, 0x83), QColor(0xc5, 0x5a, 0x11)));
+        for (const TStatsYear& year : FYearBars.mid(qsizetype(page - 1) * FBarsPerPage, FBarsPerPage)) {
+            *added << year.Added;
+            *read << year.Read;
+            labels << QString::number(year.Year);
+            highest = std::max({highest, year.Added, year.Read});
+        }
+        sets << added << read;
+    } else {
+        auto* set = new QBarSet(QString());
+        set->setBrush(gradient(QColor(0x5b, 0x9b, 0xd5), QColor(0x1f, 0x4e, 0x79)));
+        for (const TStatsBar& bar : StatsPage(FBars, page, FBarsPerPage)) {
+            *set << bar.Count;
+            labels << bar.Label;
+            highest = std::max(highest, bar.Count);
+        }
+        sets << set;
     }
     auto* series = new QBarSeries;
     series->setObjectName(QStringLiteral("srStats"));
-    series->append(set);
+    series->append(sets);
     series->setBarWidth(1.0);
     series->setLabelsVisible(true);
     chart->addSeries(series);
@@ -337,5 +375,7 @@ void TfmStats::acCopyChartExecute() { QGuiApplication::clipboard()->setPixmap(ch
 void TfmStats::acCopyTableExecute()
 {
     QGuiApplication::clipboard()->setText(
-        StatsTableText(StatsRows(FTotals), FField ? StatsChartTitle(*FField) : QString(), FBars));
+        FYears ? StatsTableText(StatsRows(FTotals), QString(), {}) + QLatin1Char('\n')
+                     + StatsYearsText(FYearBars)
+               : StatsTableText(StatsRows(FTotals), FField ? StatsChartTitle(*FField) : QString(), FBars));
 }

@@ -30,6 +30,9 @@ public:
     int PageCount() const { return FPages; }
     TDataField* ChartField() const { return FField; }
     void SelectField(TDataField* field);
+    // "Books per Year" in place of a field.
+    void SelectYears();
+    bool ShowsYears() const { return FYears; }
     void SetItemKind(int itemKind);
     void SetSort(TStatsSort sort);
     void ShowPage(int page);
@@ -72,6 +75,8 @@ private:
     TDataField* FSectionField = nullptr;
     TStatsTotals FTotals;
     QList<TStatsBar> FBars;
+    bool FYears = false;
+    QList<TStatsYear> FYearBars;
     int FBarsPerPage = 1;
     int FPages = 1;
     QActionGroup* FFieldGroup;

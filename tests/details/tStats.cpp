@@ -103,4 +103,20 @@ TEST_F(StatsTest, ChartFieldFallsBackToOneThatSuitsTheItemKind)
     EXPECT_TRUE(offered);
 }
 
+TEST_F(StatsTest, YearsFromTheFirstToTheLastWithZeroInTheGaps)
+{
+    EXPECT_TRUE(StatsYears(*Root).isEmpty());
+    auto year = [](TPartialDate& date, const char* text) { date.Year = date.YearList->FindOrAdd(text); };
+    year(NewBook("A")->PurchaseDate, "2001");
+    TBook* both = NewBook("B");
+    year(both->PurchaseDate, "2004");
+    year(both->ReadingDate, "2004");
+    year(NewBook("C")->ReadingDate, "2002");
+    year(NewBook("D")->ReadingDate, "-2000000");  // damaged: not a year of the chart
+    QStringList years;
+    for (const TStatsYear& each : StatsYears(*Root))
+        years << QStringLiteral("%1:%2/%3").arg(each.Year).arg(each.Added).arg(each.Read);
+    EXPECT_EQ(years, (QStringList{"2001:1/0", "2002:0/1", "2003:0/0", "2004:1/1"}));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -114,6 +115,21 @@ TEST_F(StatsWindowTest, ChartAndTableGoToTheClipboardAndAPicture)
     EXPECT_EQ(lines.mid(chart + 1, 2), (QStringList{"Penguin\t2", "Faber\t1"}));
     const QImage saved(dir.filePath("chart.png"));
     EXPECT_FALSE(saved.isNull());
+}
+
+TEST_F(StatsWindowTest, BooksPerYearIsOfferedWhenABookHasAYear)
+{
+    TBook* book = NewBook("A");
+    book->PurchaseDate.Year = book->PurchaseDate.YearList->FindOrAdd("2010");
+    book->ReadingDate.Year = book->ReadingDate.YearList->FindOrAdd("2012");
+    Run([](TfmStats& form) {
+        auto* years = form.pmFields->findChild<QAction*>("miBooksPerYear");
+        ASSERT_TRUE(years);
+        years->trigger();
+        EXPECT_TRUE(form.ShowsYears());
+        EXPECT_EQ(form.chStats->chart()->title(), "Books per Year");
+        EXPECT_EQ(form.ShownBars(), 3);  // 2010, 2011, 2012
+    });
 }
 
 }  // namespace
