@@ -90,6 +90,7 @@ NOTES = [
     "",
     "- `Stats/EveryField`: every pick-list field of books and of sections counted, sorted and cut to its first",
     "  page in turn, with the totals; the target applies to the slowest field (counter `slowest_field_ms`).",
+    "- `Stats/BooksPerYear`: the years in which books were bought or read, counted over every book.",
     "- `Loans/ListOpen`, `Loans/HeaderSort`: the loan list's rows of 5,000 loans on \"All\" with the texts of the",
     "  first 40 rows, and a header click that re-sorts them.",
     "- `Currency/ConvertAll`: every price of every book multiplied (saving and the refresh not included).",
