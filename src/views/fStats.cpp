@@ -47,7 +47,7 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     setWindowTitle(QStringLiteral("Statistics on Collection"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(350, 214);
-    resize(760, 500);
+    resize(900, 520);
 
     auto* toolbar = new QToolBar;
     toolbar->setObjectName(QStringLiteral("tbStats"));
