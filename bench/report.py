@@ -78,6 +78,11 @@ TARGETS = {
     "Export/Site/100000": ("pages_per_s", 2000, ">= 2000 pages/s"),
     "Print/PreviewFirstPage/100000": ("time", 500, "<= 500 ms"),
     "Print/Pdf/100000": ("time", 15000, "<= 15000 ms"),
+    "Stats/EveryField/100000": ("slowest_field_ms", 300, "slowest field <= 300 ms"),
+    "Stats/BooksPerYear/100000": ("time", 300, "<= 300 ms"),
+    "Loans/ListOpen/5000": ("time", 200, "<= 200 ms"),
+    "Loans/HeaderSort/5000": ("time", 200, "<= 200 ms"),
+    "Currency/ConvertAll/100000": ("time", 1000, "<= 1000 ms"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
@@ -147,6 +152,12 @@ STEEP_NOTE = [
     "section's credits at the start of the object) keep a pass to fewer cache lines per book; what is left",
     "is the memory's latency, which a busy machine's other work makes worse.",
     "",
+    "- `Stats/EveryField`: every pick-list field of books and of sections counted, sorted and cut to its first",
+    "  page in turn, with the totals; the target applies to the slowest field (counter `slowest_field_ms`).",
+    "- `Stats/BooksPerYear`: the years in which books were bought or read, counted over every book.",
+    "- `Loans/ListOpen`, `Loans/HeaderSort`: the loan list's rows of 5,000 loans on \"All\" with the texts of the",
+    "  first 40 rows, and a header click that re-sorts them.",
+    "- `Currency/ConvertAll`: every price of every book multiplied (saving and the refresh not included).",
 ]
 
 # Keys of a benchmark entry that are not user counters.

@@ -8,6 +8,7 @@
 #include "export/cExport.h"
 #include "export/cExportXSL.h"
 #include "import/cImport.h"
+#include "loans/cLoans.h"
 #include "model/cCryptStream.h"
 #include "model/cData_FieldRefs.h"
 #include "model/cXmlDocument.h"
@@ -16,6 +17,7 @@
 #include "online/cOnlineQueryBook.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
+#include "views/cStats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +151,67 @@ int RunInfo(const QString& fileName)
     if (!loaded)
         return ecFailed;
     if (!Emit(InfoText(*loaded, sections).toUtf8(), QString()))
+        return ecFailed;
+    return DoneOrSalvaged(*loaded);
+}
+
+int RunLoans(const QStringList& arguments)
+{
+    static const QStringList States{QStringLiteral("outstanding"), QStringLiteral("overdue"),
+                                    QStringLiteral("all")};
+    int state = lsOutstanding;
+    const bool withState = arguments.size() == 3 && arguments[1] == QLatin1String("--state");
+    if ((arguments.size() != 1 && !withState) || (withState && (state = States.indexOf(arguments[2])) < 0)) {
+        ReportError(QStringLiteral("usage: loans FILE [--state outstanding|overdue|all]"));
+        return ecUsage;
+    }
+    const std::optional<TLoadedCollection> loaded = LoadCollection(arguments[0]);
+    if (!loaded)
+        return ecFailed;
+    TLoanRows rows(*loaded->Root, std::nullopt);
+    rows.Rebuild(TLoanState(state));
+    if (!Emit((LoanListLines(rows, *loaded->Root).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+              QString()))
+        return ecFailed;
+    return DoneOrSalvaged(*loaded);
+}
+
+int RunStats(const QStringList& arguments)
+{
+    QString fieldName;
+    bool sections = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--sections"))
+            sections = true;
+        else if (arguments[i] == QLatin1String("--field") && i + 1 < arguments.size())
+            fieldName = arguments[++i];
+        else {
+            ReportError(QStringLiteral("usage: stats FILE [--field NAME] [--sections]"));
+            return ecUsage;
+        }
+    }
+    const std::optional<TLoadedCollection> loaded = LoadCollection(arguments.value(0));
+    if (!loaded)
+        return ecFailed;
+    TBookRoot& root = *loaded->Root;
+    const int kind = sections ? ikChild : ikMain;
+    TDataField* named = fieldName.isEmpty() ? nullptr : root.MetaInfo->Fields.FindByName(fieldName);
+    if (!fieldName.isEmpty() && !StatsFields(root, kind).contains(named)) {
+        ReportError(QStringLiteral("\"%1\" is no pick-list field of the %2")
+                        .arg(fieldName, sections ? "sections" : "books"));
+        return ecUsage;
+    }
+    QStringList lines;
+    const TStatsTotals totals = StatsTotals(root);
+    for (const auto& [statistic, value] : StatsRows(totals))
+        lines << statistic + QLatin1Char('\t') + value;
+    lines << StatsStatusText(totals, kind);
+    if (const TDataField* field = StatsChartField(root, kind, named, -1)) {
+        lines << QString() << StatsChartTitle(*field);
+        for (const TStatsBar& bar : StatsBars(root, *field, kind, ssByCount))
+            lines << bar.Entry->GetDisplayText() + QLatin1Char('\t') + QString::number(bar.Count);
+    }
+    if (!Emit((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), QString()))
         return ecFailed;
     return DoneOrSalvaged(*loaded);
 }

@@ -33,3 +33,8 @@ int RunImport(const QStringList& arguments);
 // barcode (PICTURE | --cuecat RAW | --digits CODE)...: what each scan, and each code of each picture, is
 // read as, one line each: the ISBN, or the message that says why it is none.
 int RunBarcode(const QStringList& arguments);
+// loans FILE [--state outstanding|overdue|all]: the loan list as the loan window shows it, tab-separated.
+int RunLoans(const QStringList& arguments);
+// stats FILE [--field NAME] [--sections]: the statistics list, then the number of books (or sections) per
+// value of the field, most used first, as the statistics window charts them.
+int RunStats(const QStringList& arguments);

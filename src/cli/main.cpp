@@ -12,6 +12,7 @@ namespace {
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT] | export-csv FILE [OUT] [options]\n"
     "       | export-html FILE [OUT] [options] | export-site FILE FOLDER [options]\n"
+    "       | loans FILE [--state STATE] | stats FILE [--field NAME] [--sections]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
     "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run]\n"
     "       | barcode (PICTURE | --cuecat RAW | --digits CODE)... | --help\n";
@@ -23,6 +24,8 @@ const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-html FILE [OUT] [--columns LIST] [--sort LIST]
        tomekeep-cli export-site FILE FOLDER [--index T] [--details T | --no-details]
                                 [--thumbnails SIZE] [--copy-images]
+       tomekeep-cli loans FILE [--state outstanding|overdue|all]
+       tomekeep-cli stats FILE [--field NAME] [--sections]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
        tomekeep-cli import FILE --into COLLECTION [--format F] [--map "Column=Field,..."] [--dry-run]
        tomekeep-cli barcode (PICTURE | --cuecat RAW | --digits CODE)...
@@ -49,6 +52,13 @@ Commands:
     --details T          the details template likewise; --no-details: no page per book
     --thumbnails SIZE    make thumbnails of SIZE x SIZE pixels
     --copy-images        copy the covers into FOLDER/images (for publishing); otherwise as the dialog
+  loans FILE             the loans as the loan list shows them, tab-separated under a header line:
+                         item, borrower, loan, return and due dates, notes
+    --state STATE        outstanding (the default: not returned), overdue, or all
+  stats FILE             the totals and averages of the statistics window, then the number of books
+                         per value of a pick-list field, most used first
+    --field NAME         the field (for example "Genre"); by default the first pick-list field
+    --sections           count the sections (stories, articles) instead of the books
   lookup ...             searches the online sources for an ISBN, a title, an author, or a title and
                          an author, and lists the hits as "N. description [source: id]"; the sources'
                          messages go to standard error
@@ -97,6 +107,8 @@ int Dispatch(const QStringList& arguments)
         {"export-html", 1, 5, [](const QStringList& a) { return RunExportHtml(a); }},
         {"export-site", 2, 9, [](const QStringList& a) { return RunExportSite(a); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
+        {"stats", 1, 4, [](const QStringList& a) { return RunStats(a); }},
+        {"loans", 1, 3, [](const QStringList& a) { return RunLoans(a); }},
         {"lookup", 1, 9, [](const QStringList& a) { return RunLookup(a); }},
         {"import", 3, 8, [](const QStringList& a) { return RunImport(a); }},
         {"barcode", 1, 200, [](const QStringList& a) { return RunBarcode(a); }},

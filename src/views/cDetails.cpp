@@ -1,6 +1,7 @@
 #include "views/cDetails.h"
 
 #include "model/cData.h"
+#include "model/cXmlUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -236,12 +238,39 @@ QString TDetailsPage::ErrorPage() const
         .arg(FTemplatePath.toHtmlEscaped(), reason);
 }
 
+namespace {
+
+// The page shows an item's loans, returned ones too, oldest first, under "loanhistory"; the collection
+// XML of exports and "Save as XML" has only the current loan.
+void AddLoanHistory(TRootItem& root, TDataItem* item, xmlDoc* doc)
+{
+    QList<TLoanInfo*> loans;
+    for (int i = 0; item && i < root.Loans->Count(); ++i)
+        if (root.Loans->Loan(i)->Item == item)
+            loans << root.Loans->Loan(i);
+    if (loans.isEmpty())
+        return;
+    std::stable_sort(loans.begin(), loans.end(),
+                     [](const TLoanInfo* a, const TLoanInfo* b) { return a->LoanDate < b->LoanDate; });
+    // The document is info > metadata, list > the item.
+    xmlNode* list = xmlDocGetRootElement(doc) ? xmlLastElementChild(xmlDocGetRootElement(doc)) : nullptr;
+    xmlNode* element = list ? xmlFirstElementChild(list) : nullptr;
+    if (!element)
+        return;
+    xmlNode* history = XmlAddElement(element, "loanhistory");
+    for (TLoanInfo* loan : loans)
+        loan->WriteXML(XmlAddElement(history, "loan"));
+}
+
+}  // namespace
+
 std::optional<QString> TDetailsPage::Render(TRootItem& root, TDataItem* item, QSize page) const
 {
     if (!FTemplate)
         return ErrorPage();
     try {
         const TXmlDocument document = root.WriteXMLDocument(item, FTemplatePath);
+        AddLoanHistory(root, item, document.get());
         return FTemplate->Apply(document.get(), {{"pageheight", page.height()}, {"pagewidth", page.width()}});
     } catch (const std::exception&) {
         // The page is optional: on any failure the viewer keeps what it shows.

@@ -73,6 +73,7 @@ TfmMainBase::TfmMainBase(QWidget* parent) : QMainWindow(parent)
     InstallImportCommands();
     InstallExportCommands();
     InstallPrintCommands();
+    InstallToolCommands();
 }
 
 TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
@@ -713,6 +714,7 @@ void TfmMainBase::UpdateActions()
     UpdateExportActions();
     UpdatePrintActions();
     UpdateLookupActions();
+    UpdateToolActions();
     RefreshStatus();
     ShowDetails();
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -92,6 +93,16 @@ public:
     // The print commands (fMainBase_Print.cpp).
     void acPrintListReportofSelectedItemsExecute();
     void acPrintListReportofCollectionExecute();
+
+    // The loan commands (fMainBase_Loans.cpp); each loan change is saved at once.
+    void acLoanItemExecute();
+    void acReturnItemExecute();
+    void acLoanListExecute();
+    void acLoanSettingsExecute();
+    void acPrefsExecute();
+    void acStatsExecute();
+    void acConvertCurrencyExecute();
+    void acBrowseSelectedItemsExecute();
 
 protected:
     explicit TfmMainBase(QWidget* parent = nullptr);
@@ -191,6 +202,11 @@ protected:
         *acExportXSLAllItems;
     QAction *acPrintListReportofSelectedItems, *acPrintListReportofCollection, *acPrintSelectedItemsFromList;
     QMenu* pmPrint = nullptr;
+    QMenu* miLoans = nullptr;
+    QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs, *acStats, *acConvertCurrency,
+        *acBrowseSelectedItems;
+    // The number of overdue loans; a click lists them.
+    QToolButton* pnLoans = nullptr;
     QList<QAction*> FShowBarActions;
     QElapsedTimer FSearchTime;
     QString FSearchText;
@@ -228,6 +244,13 @@ private:
     // The print commands: File > Print, the File toolbar's print button, the list's context menu.
     void InstallPrintCommands();
     void UpdatePrintActions();
+    // The Loans menu and toolbar, the overdue pane of the status bar, and the other tools.
+    void InstallToolCommands();
+    void UpdateToolActions();
+    // The loan list, on `state` when one is given, else on the state last chosen.
+    void ShowLoanList(std::optional<int> state);
+    // After a loan command: save the change (unless `saved` already), refresh and show the new state.
+    void FinishLoanCommand(bool changed, bool saved = false);
     void CreateMenus();
     // The maker's web pages, the affiliate entry when the preferences name one, the update check.
     void FillInternetMenu();

@@ -310,6 +310,27 @@ TEST_F(CliTest, TheDemoSourceBuildsReproduciblyIntoACollectionWithBooksSectionsA
     EXPECT_GT(InfoNumber(info.Out, "Sections"), 0);
     EXPECT_EQ(InfoNumber(info.Out, "Loans"), 2);
 
+    // The loan list: a header line, then the loans of the state asked for.
+    for (const auto& [state, lines] : {std::pair{"all", 3}, {"outstanding", 2}}) {
+        const TRun loans = RunCli({"loans", Path("demo.tmk"), "--state", state});
+        ASSERT_EQ(loans.ExitCode, 0) << qPrintable(loans.Err);
+        const QList<QByteArray> rows = loans.Out.trimmed().split('\n');
+        EXPECT_EQ(rows.size(), lines) << state;
+        EXPECT_EQ(rows.value(0), "Item\tLoaned To\tLoan Date\tReturn Date\tDue Date\tLoan Notes");
+    }
+    EXPECT_EQ(RunCli({"loans", Path("demo.tmk"), "--state", "late"}).ExitCode, 64);
+
+    // The statistics: the totals, then one line per genre in use, most used first.
+    const TRun stats = RunCli({"stats", Path("demo.tmk"), "--field", "Genre"});
+    ASSERT_EQ(stats.ExitCode, 0) << qPrintable(stats.Err);
+    const QList<QByteArray> lines = stats.Out.split('\n');
+    EXPECT_EQ(lines.value(0), "# Books\t" + QByteArray::number(books));
+    const qsizetype chart = lines.indexOf("Number of items per Genre");
+    ASSERT_GT(chart, 0);
+    EXPECT_GE(lines.value(chart + 1).split('\t').value(1).toInt(),
+              lines.value(chart + 2).split('\t').value(1).toInt());
+    EXPECT_EQ(RunCli({"stats", Path("demo.tmk"), "--field", "Title"}).ExitCode, 64);
+
     const TRun xml = RunCli({"export-xml", Path("demo.tmk")});
     ASSERT_EQ(xml.ExitCode, 0) << qPrintable(xml.Err);
     const TXmlDocument document = ParseXmlSafely(xml.Out);

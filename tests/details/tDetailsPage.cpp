@@ -223,3 +223,31 @@ TEST_F(DetailsTest, SavedXmlIsTheItemsCollectionXmlWithoutStyleSheet)
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\n<!DOCTYPE bookinfo>"));
     EXPECT_TRUE(xml.contains("&lt;b&gt;Bold&lt;/b&gt;"));
 }
+
+namespace {
+
+// The page lists every loan of the book, oldest first, returned ones too; "Save as XML" keeps only the
+// current loan.
+TEST_F(DetailsTest, ThePageShowsTheLoanHistoryOldestFirst)
+{
+    for (const auto& [day, notes] : {std::pair{44000, "second"}, {43000, "first"}}) {
+        auto* loan = static_cast<TLoanInfo*>(Root->Loans->NewItem());
+        loan->SetItem(Book);
+        loan->LoanDate = day;
+        loan->SetReturnDate(day + 20);
+        loan->Notes = QString::fromLatin1(notes);
+    }
+    Book->CurrentLoan->Notes = "open";
+    TDetailsPage page(Write("t.xsl", ProbeTemplate(R"(<xsl:for-each select="//book/loanhistory/loan">
+      <p>loan <xsl:value-of select="loannotes"/></p></xsl:for-each>)")));
+    const QString html = Page(page, *Root, Book);
+    const qsizetype first = html.indexOf("loan first"), second = html.indexOf("loan second"),
+                    open = html.indexOf("loan open");
+    EXPECT_TRUE(first >= 0 && first < second && second < open) << html.toStdString();
+    EXPECT_EQ(html.count("<p>loan "), 3);
+    const QByteArray saved = ItemXmlText(*Root, Book);
+    EXPECT_FALSE(saved.contains("loanhistory") || saved.contains("second")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<loannotes>open</loannotes>"));
+}
+
+}  // namespace

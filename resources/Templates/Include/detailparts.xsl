@@ -284,6 +284,20 @@
         </td></tr>
       </table>
     </xsl:if>
+    <xsl:if test="$book/loanhistory/loan">
+      <p class="heading">Loan history</p>
+      <table class="loanhistory" width="99%" cellspacing="0" cellpadding="3">
+        <tr><th align="left">Loaned To</th><th align="left">Loan Date</th><th align="left">Return Date</th><th align="left">Notes</th></tr>
+        <xsl:for-each select="$book/loanhistory/loan">
+          <tr>
+            <td><xsl:value-of select="loanedto"/></td>
+            <td><xsl:value-of select="loandate"/></td>
+            <td><xsl:value-of select="returndate"/></td>
+            <td><xsl:value-of select="loannotes"/></td>
+          </tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
   </xsl:template>
 
   <!-- A paragraph of free text under a small heading, keeping the writer's line breaks. -->

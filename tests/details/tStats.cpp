@@ -1,0 +1,122 @@
+// The statistics without the window: bars only for values in use, their order, cut labels, paging that
+// never divides by zero, and totals whose averages over no values are 0.
+
+#include "QtPrinters.h"
+#include "edit/EditFixture.h"
+#include "views/cStats.h"
+
+namespace {
+
+class StatsTest : public EditTest {
+protected:
+    TBook* Published(const QString& title, const QString& publisher)
+    {
+        TBook* book = NewBook(title);
+        book->Publisher = Entry("Publisher", publisher);
+        return book;
+    }
+    QStringList Labels(TStatsSort sort)
+    {
+        QStringList labels;
+        for (const TStatsBar& bar : StatsBars(*Root, *Root->FieldByID(bfPublisher), ikMain, sort))
+            labels << QStringLiteral("%1:%2").arg(bar.Label).arg(bar.Count);
+        return labels;
+    }
+};
+
+TEST_F(StatsTest, BarsOnlyForValuesInUseByCountOrName)
+{
+    Entry("Publisher", "Unused Press");
+    const QString longName = QStringLiteral("Abcdefghijklmnopqrstuvwxyz12345");  // 31 characters
+    Published("A", "Zebra Books");
+    Published("B", "Zebra Books");
+    Published("C", longName);
+    Published("D", "Mango");
+    NewBook("E");  // no publisher
+    auto listOrder = [this] {
+        QStringList texts;
+        for (TDataItem* entry : List("Publisher"))
+            texts << entry->GetDisplayText();
+        return texts;
+    };
+    const QStringList before = listOrder();
+    EXPECT_EQ(Labels(ssByCount),
+              (QStringList{"Zebra Books:2", "Abcdefghijklmnopqrstuvwxyz1234...:1", "Mango:1"}));
+    EXPECT_EQ(Labels(ssByName),
+              (QStringList{"Abcdefghijklmnopqrstuvwxyz1234...:1", "Mango:1", "Zebra Books:2"}));
+    EXPECT_EQ(listOrder(), before);  // the pick list keeps its own order
+    EXPECT_EQ(StatsChartTitle(*Root->FieldByID(bfPublisher)), "Number of items per Publisher");
+}
+
+TEST_F(StatsTest, PagingKeepsAtLeastOneBarPerPage)
+{
+    const struct {
+        int Width, Bars, PerPage, Pages;
+    } cases[] = {{300, 25, 10, 3}, {300, 10, 10, 1}, {20, 3, 1, 3}, {0, 0, 1, 1}, {-5, 2, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        EXPECT_EQ(StatsBarsPerPage(c.Width), c.PerPage);
+        EXPECT_EQ(StatsPageCount(c.Bars, StatsBarsPerPage(c.Width)), c.Pages);
+    }
+    QList<TStatsBar> bars;
+    for (int i = 0; i < 25; ++i)
+        bars << TStatsBar{nullptr, QString::number(i), 1};
+    const QList<TStatsBar> last = StatsPage(bars, 3, 10);
+    ASSERT_EQ(last.size(), 5);
+    EXPECT_EQ(last.first().Label, "20");
+}
+
+TEST_F(StatsTest, TotalsWithoutPricesShowZeroAmounts)
+{
+    TBook* rated = NewBook("A");
+    rated->MainSection->Rating = 4;
+    rated->MainSection->PageCount = 300;
+    TBook* other = NewBook("B");
+    other->MainSection->Rating = 3;
+    NewSection(other, "Story");
+    const TStatsTotals totals = StatsTotals(*Root);
+    const QList<QPair<QString, QString>> rows = StatsRows(totals);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0], qMakePair(QString("# Books"), QString("2")));
+    EXPECT_EQ(rows[1].second, "3.50 Stars");
+    EXPECT_EQ(rows[2].second, "300");
+    EXPECT_EQ(rows[3].second, "300.0");  // the book without pages does not count
+    for (int row = 4; row < 8; ++row)
+        EXPECT_EQ(rows[row].second, "$0.00") << qPrintable(rows[row].first);
+    EXPECT_EQ(StatsStatusText(totals, ikMain), "Total: 2 Books");
+    EXPECT_EQ(StatsStatusText(totals, ikChild), "Total: 1 Sections");
+}
+
+TEST_F(StatsTest, ChartFieldFallsBackToOneThatSuitsTheItemKind)
+{
+    TDataField* publisher = Root->FieldByID(bfPublisher);
+    EXPECT_EQ(StatsChartField(*Root, ikMain, publisher, -1), publisher);
+    EXPECT_EQ(StatsChartField(*Root, ikMain, nullptr, bfPublisher), publisher);
+    TDataField* first = StatsChartField(*Root, ikMain, nullptr, 99999);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, StatsFields(*Root, ikMain).first());
+    // A field only books carry is not charted for sections, but the menu offers it under "Book".
+    EXPECT_NE(StatsChartField(*Root, ikChild, publisher, bfPublisher), publisher);
+    bool offered = false;
+    for (const TStatsMenuGroup& group : StatsFieldMenu(*Root, ikChild))
+        offered |= group.Caption == Root->ParentFieldGroup() && group.Fields.contains(publisher);
+    EXPECT_TRUE(offered);
+}
+
+TEST_F(StatsTest, YearsFromTheFirstToTheLastWithZeroInTheGaps)
+{
+    EXPECT_TRUE(StatsYears(*Root).isEmpty());
+    auto year = [](TPartialDate& date, const char* text) { date.Year = date.YearList->FindOrAdd(text); };
+    year(NewBook("A")->PurchaseDate, "2001");
+    TBook* both = NewBook("B");
+    year(both->PurchaseDate, "2004");
+    year(both->ReadingDate, "2004");
+    year(NewBook("C")->ReadingDate, "2002");
+    year(NewBook("D")->ReadingDate, "-2000000");  // damaged: not a year of the chart
+    QStringList years;
+    for (const TStatsYear& each : StatsYears(*Root))
+        years << QStringLiteral("%1:%2/%3").arg(each.Year).arg(each.Added).arg(each.Read);
+    EXPECT_EQ(years, (QStringList{"2001:1/0", "2002:0/1", "2003:0/0", "2004:1/1"}));
+}
+
+}  // namespace
