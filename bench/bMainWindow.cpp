@@ -127,11 +127,22 @@ void HeaderSort(benchmark::State& state)
     state.counters["rows"] = folders.List.rowCount();
 }
 
+// The editing figures are taken with 20,000 persons in the Author list, as a large collection of a
+// reader of anthologies has: the generated ones and unused names added to them.
+std::unique_ptr<TBookRoot> EditingCollection(int books)
+{
+    auto root = MakeSyntheticCollection(books);
+    TLookupList& authors = *root->List("Author");
+    for (int i = authors.Count(); i < 20000; ++i)
+        authors.AddNew(QStringLiteral("Extra Author %1").arg(i));
+    return root;
+}
+
 // A window over a collection that has a file, so that every command ends in a real save.
 std::unique_ptr<TfmMain> SavingWindow(int books)
 {
     static const QTemporaryDir folder;
-    auto root = MakeSyntheticCollection(books);
+    auto root = EditingCollection(books);
     root->FileName = folder.filePath(QStringLiteral("edit%1.tmk").arg(books));
     auto form = std::make_unique<TfmMain>(std::move(root));
     form->resize(1000, 700);
@@ -146,7 +157,7 @@ void BookDialogReady(benchmark::State& state)
 {
     if (!PrepareWidgets(state))
         return;
-    auto root = MakeSyntheticCollection(int(state.range(0)));
+    auto root = EditingCollection(int(state.range(0)));
     TDataItem& book = *root->Items->Items(root->Items->Count() / 2);
     QElapsedTimer clock;
     SetModalHook([&](QDialog& dialog) {
@@ -224,7 +235,7 @@ void RemoveThousand(benchmark::State& state)
 // What the Author combo does per keystroke: the completions for the text typed so far.
 void AuthorCompletion(benchmark::State& state)
 {
-    auto root = MakeSyntheticCollection(int(state.range(0)));
+    auto root = EditingCollection(int(state.range(0)));
     TLookupChoices choices(*root->List("Author"));
     const QStringList typed{"m", "ma", "mar", "s", "sm", "smi", "j", "jo", "joh", "w"};
     int i = 0;
@@ -242,7 +253,7 @@ void ManagerOpen(benchmark::State& state)
 {
     if (!PrepareWidgets(state))
         return;
-    auto root = MakeSyntheticCollection(int(state.range(0)));
+    auto root = EditingCollection(int(state.range(0)));
     TLookupListInfo* authors = root->MetaInfo->LookupLists.FindByFieldID(bfAuthor);
     QElapsedTimer clock;
     SetModalHook([&](QDialog& dialog) {
@@ -261,7 +272,7 @@ void ManagerSwitch(benchmark::State& state)
 {
     if (!PrepareWidgets(state))
         return;
-    auto root = MakeSyntheticCollection(int(state.range(0)));
+    auto root = EditingCollection(int(state.range(0)));
     TfmLookupListBase form(nullptr, *root);
     TLookupListInfo* authors = root->MetaInfo->LookupLists.FindByFieldID(bfAuthor);
     TLookupListInfo* publishers = root->MetaInfo->LookupLists.FindByFieldID(bfPublisher);
@@ -305,7 +316,7 @@ void MergeAuthors(benchmark::State& state)
 
 void FindDuplicates(benchmark::State& state)
 {
-    auto root = MakeSyntheticCollection(int(state.range(0)));
+    auto root = EditingCollection(int(state.range(0)));
     TLookupManager manager(*root);
     manager.Open(*root->MetaInfo->LookupLists.FindByFieldID(bfAuthor));
     for (auto _ : state)
