@@ -286,7 +286,7 @@ std::optional<TExportArguments> ParseExportArguments(const QStringList& argument
 // descending); false, with the unknown name reported, when one names no field.
 bool FieldsByCaption(TRootItem& root, const QString& captions, TDataFieldRefList& list)
 {
-    list.Clear();
+    list.FreeAll();
     for (QString caption : captions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         caption = caption.trimmed();
         int order = 1;
