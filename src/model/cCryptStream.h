@@ -54,7 +54,10 @@ public:
     qint64 Size() const;
 
 private:
+    // Room for n more bytes at the end of the output.
+    char* Grow(qsizetype n);
     void WriteTag(int tag);
+    void SetPlainBytes(QStringView s);
     template <typename T>
     void WriteLE(T v);
     void WriteAsciiText(QByteArrayView bytes);
@@ -62,6 +65,7 @@ private:
     void WriteLength32(int tag, qsizetype n);  // tag and 4-byte length
 
     QByteArray& m_out;
+    QByteArray m_plain;  // the plain bytes of the scrambled text being written
 };
 
 // Reads tagged values from a byte buffer held by the caller. Every read checks the remaining bytes

@@ -576,9 +576,13 @@ void TRootItem::Write(TValueWriter& writer)
 
 QByteArray TRootItem::SaveToBytes()
 {
+    // A collection mostly grows by little between saves: room for the last size and a bit spares the
+    // copies of a buffer that doubles its way up to tens of megabytes.
     QByteArray bytes;
+    bytes.reserve(FSavedSize + FSavedSize / 16);
     TValueWriter writer(bytes);
     Write(writer);
+    FSavedSize = bytes.size();
     return bytes;
 }
 
