@@ -223,15 +223,28 @@ QByteArray ScrambleBytes(QByteArray bytes, const std::array<quint8, 8>& key)
 
 // --- TValueWriter ---
 
-TValueWriter::TValueWriter(QByteArray& out) : m_out(out) {}
-
-char* TValueWriter::Grow(qsizetype n)
+TValueWriter::TValueWriter(qsizetype expectedSize)
 {
-    const qsizetype at = m_out.size();
-    if (m_out.capacity() - at < n)
-        m_out.reserve(std::max(at + n, 2 * m_out.capacity()));
-    m_out.resize(at + n);
-    return m_out.data() + at;
+    m_out.resize(std::max<qsizetype>(expectedSize, 0));
+    m_data = m_out.data();
+}
+
+void TValueWriter::Expand(qsizetype n)
+{
+    m_out.resize(std::max(m_size + n, std::max<qsizetype>(2 * m_out.size(), 4096)));
+    m_data = m_out.data();
+}
+
+QByteArray TValueWriter::Bytes() const { return QByteArray(m_data, m_size); }
+
+QByteArray TValueWriter::TakeBytes()
+{
+    m_out.truncate(m_size);
+    QByteArray bytes = std::move(m_out);
+    m_out = QByteArray();
+    m_data = nullptr;
+    m_size = 0;
+    return bytes;
 }
 
 void TValueWriter::WriteTag(int tag) { *Grow(1) = char(tag); }
@@ -339,8 +352,6 @@ void TValueWriter::WriteRaw(QByteArrayView bytes)
     if (!bytes.isEmpty())
         std::memcpy(Grow(bytes.size()), bytes.data(), size_t(bytes.size()));
 }
-
-qint64 TValueWriter::Size() const { return m_out.size(); }
 
 void TValueWriter::WriteAsciiText(QByteArrayView bytes)
 {

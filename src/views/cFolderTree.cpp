@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -209,9 +210,30 @@ void TFolderTree::CollectItems(TDataRefList& list, const TFilterFieldRefList* pa
     for (TDataItem* item : *Root.Items)
         if (Passes(pathFilter, item) && Passes(&userFilter, item))
             found.Add(item);
-    if (const TSortFieldRefList* sort = SortFieldsFor(lkMainItems))
-        found.SortByFields(sort->Keys());
+    if (const TSortFieldRefList* sort = SortFieldsFor(lkMainItems)) {
+        const QList<TSortKey> keys = sort->Keys();
+        found.SortByFields(keys);
+        RememberSorted(keys, found);
+    }
     list.AddAll(found);
+}
+
+void TFolderTree::RememberSorted(const QList<TSortKey>& keys, const TDataRefList& items)
+{
+    if (!FSorted)
+        QTimer::singleShot(0, this, [this] { FSorted.reset(); });
+    FSorted = TSortedItems{keys, QList<TDataItem*>(items.begin(), items.end())};
+}
+
+bool TFolderTree::ListSortedAlready(const QList<TSortKey>& keys) const
+{
+    const auto sameKey = [](const TSortKey& a, const TSortKey& b) {
+        return a.Field == b.Field && a.Order == b.Order;
+    };
+    return FSorted
+           && std::equal(keys.begin(), keys.end(), FSorted->Keys.begin(), FSorted->Keys.end(), sameKey)
+           && std::equal(CurrentList.begin(), CurrentList.end(), FSorted->Items.begin(),
+                         FSorted->Items.end());
 }
 
 // ---------------------------------------------------------------------------------------------------
