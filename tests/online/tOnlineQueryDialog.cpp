@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMimeData>
 #include <QPlainTextEdit>
