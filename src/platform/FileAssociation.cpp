@@ -348,7 +348,7 @@ bool WriteAppIcons(const QString& dataFolder, const QString& name, const TIconPi
         if (!icon.save(&buffer, "PNG"))
             return false;
         const QString path =
-            QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(dataFolder).arg(size).arg(name);
+            QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(dataFolder, QString::number(size), name);
         written = WriteOwnFile(path, png, IconMarker(name)) && written;
     }
     return written;
