@@ -871,7 +871,7 @@ void TfmMainBase::miFolderPresetClick(int preset)
 bool TfmMainBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == lvMain)
-        Folders().ListViewWidth = lvMain->width();
+        Folders().SetListViewWidth(lvMain->width());
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
