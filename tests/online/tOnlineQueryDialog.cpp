@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMimeData>
 #include <QPlainTextEdit>
