@@ -10,6 +10,13 @@
 
 namespace {
 
+// A folder list's single column fills the list but for room for the scroll bar.
+int FolderColumnWidth(int listWidth)
+{
+    const int width = listWidth - 30;
+    return width < 0 ? 100 : width;
+}
+
 const QString NoFolders = QStringLiteral("No Folders");
 
 bool Passes(const TFilterFieldRefList* filter, TDataItem* item) { return !filter || filter->Matches(item); }
@@ -637,6 +644,15 @@ void TFolderTree::SetListKind(int kind)
     }
 }
 
+void TFolderTree::SetListViewWidth(int width)
+{
+    ListViewWidth = width;
+    if (ListKind() != lkFolders || List.Columns().size() != 1)
+        return;
+    List.SetColumnWidth(0, FolderColumnWidth(width));
+    emit List.ColumnsChanged();
+}
+
 void TFolderTree::BuildColumns()
 {
     QList<TItemListModel::TColumn> columns;
@@ -646,9 +662,8 @@ void TFolderTree::BuildColumns()
         TGroupFieldRefList& groups = GroupFields();
         const int level = GroupLevelOf(SelectedNode());
         const TDataField* field = level < groups.Count() ? groups.Ref(level)->Field : nullptr;
-        const int width = ListViewWidth - 30;
         columns << TItemListModel::TColumn{field ? field->GetDisplayNamePlain() : QString(), 0,
-                                           width < 0 ? 100 : width, nullptr};
+                                           FolderColumnWidth(ListViewWidth), nullptr};
     } else if (TColumnFieldRefList* fields = ColumnFieldsFor(kind)) {
         for (int i = 0; i < fields->Count(); ++i) {
             TColumnField* column = fields->Column(i);

@@ -72,6 +72,8 @@ public:
     bool Updating = false;
     // The list view's width, for the single column of a folder list.
     int ListViewWidth = 400;
+    // The list view has a new width; a folder list's single column follows it.
+    void SetListViewWidth(int width);
 
     // Field lists of the main items (item kind 2).
     TColumnFieldRefList ItemColumnFields;
