@@ -606,7 +606,8 @@ void TFolderTree::SortList()
         if (const TDataField* sortName = SortNameField())
             CurrentList.SortByField(sortName, GroupSortOrder);
     } else if (const TSortFieldRefList* sort = SortFieldsFor(kind)) {
-        CurrentList.SortByFields(sort->Keys());
+        if (const QList<TSortKey> keys = sort->Keys(); !ListSortedAlready(keys))
+            CurrentList.SortByFields(keys);
     }
 }
 
