@@ -77,9 +77,8 @@ void TExport::WriteLine(const QString& text)
     if (Target == etMemory)
         Lines << text;
     else if (FFile) {
-        QByteArray bytes = EncodeLine(text);
-        bytes += "\r\n";
-        FFile->Write(bytes);
+        FFile->Write(EncodeLine(text));
+        FFile->Write(QByteArrayLiteral("\r\n"));
     }
 }
 
@@ -144,6 +143,19 @@ QString TExportAscii::Field(const QString& value) const
     return Qualifier + text + Qualifier;
 }
 
+void TExportAscii::AppendField(QString& line, const QString& value) const
+{
+    // Most values hold neither a line break nor the qualifier: they go in as they are.
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))
+        || (!Qualifier.isEmpty() && value.contains(Qualifier))) {
+        line += Field(value);
+        return;
+    }
+    line += Qualifier;
+    line += value;
+    line += Qualifier;
+}
+
 void TExportAscii::WriteHeader()
 {
     if (!IncludeFieldNames)
@@ -161,7 +173,7 @@ void TExportAscii::WriteItem(TDataItem& item)
     for (int i = 0; i < Columns->Count(); ++i) {
         if (i > 0)
             line += Delimiter;
-        line += Field(item.GetValueAsString(Columns->Column(i)->Field));
+        AppendField(line, item.GetValueAsString(Columns->Column(i)->Field));
     }
     WriteLine(line);
 }

@@ -71,6 +71,8 @@ public:
     bool Prepare(TExportTarget target) override;
     // One field: line breaks replaced, qualifier characters inside doubled, enclosed in the qualifier.
     QString Field(const QString& value) const;
+    // Field(value) added to the end of `line`.
+    void AppendField(QString& line, const QString& value) const;
 
 protected:
     void WriteHeader() override;
