@@ -276,25 +276,26 @@ bool TRootItem::WriteXMLText(TDataObject* itemOrList, const QString& styleSheet,
     const qsizetype at = frame.indexOf(emptyList);
     if (items.IsEmpty() || at < 0)
         return sink(frame);
-    QByteArray text = frame.left(at) + "<" + item + "list>";
+    std::string text = (frame.left(at) + "<" + item + "list>").toStdString();
     text.reserve(BlockSize + 64 * 1024);
+    const auto sinkText = [&] { return sink(QByteArrayView(text.data(), qsizetype(text.size()))); };
     // Straight to text, without a tree: the same text as the whole tree's, at a fraction of the cost.
     {
         TXmlTextStream stream(text, indent);
         for (TDataItem* each : items) {
             each->WriteXML(stream.Open(item.constData(), 2));
             stream.Close();
-            if (text.size() >= BlockSize) {
-                if (!sink(text))
+            if (qsizetype(text.size()) >= BlockSize) {
+                if (!sinkText())
                     return false;
-                text.resize(0);
+                text.clear();
             }
         }
     }
     if (indent)
         text += "\n  ";
-    text += "</" + item + "list>" + frame.mid(at + emptyList.size());
-    return sink(text);
+    text += ("</" + item + "list>" + frame.mid(at + emptyList.size())).toStdString();
+    return sinkText();
 }
 
 // ---------------------------------------------------------------------------------------------------

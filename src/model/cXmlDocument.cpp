@@ -90,7 +90,10 @@ private:
 
 }  // namespace
 
-void AppendEscapedXml(QByteArray& out, const char* text, bool attribute)
+namespace {
+
+template <typename TOut>
+void AppendEscaped(TOut& out, const char* text, bool attribute)
 {
     const char* run = text;
     for (const char* p = run; p && *p; ++p) {
@@ -128,6 +131,18 @@ void AppendEscapedXml(QByteArray& out, const char* text, bool attribute)
     }
     if (run)
         out.append(run);
+}
+
+}  // namespace
+
+void AppendEscapedXml(QByteArray& out, const char* text, bool attribute)
+{
+    AppendEscaped(out, text, attribute);
+}
+
+void AppendEscapedXml(std::string& out, const char* text, bool attribute)
+{
+    AppendEscaped(out, text, attribute);
 }
 
 QByteArray XmlDocumentText(xmlDoc* doc, bool indent)

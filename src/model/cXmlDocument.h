@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <string>
 
 struct _xmlDoc;
 typedef struct _xmlDoc xmlDoc;
@@ -17,5 +18,6 @@ QByteArray XmlDocumentText(xmlDoc* doc, bool indent = true);
 // Appends UTF-8 text with the characters XML reserves replaced by references; in an attribute value
 // also the quote, tab and line feed, so that a reader gives them back unchanged.
 void AppendEscapedXml(QByteArray& out, const char* text, bool attribute);
+void AppendEscapedXml(std::string& out, const char* text, bool attribute);
 // Parses untrusted XML: no DTD loading, no external entities, no network; nullptr when not well-formed.
 TXmlDocument ParseXmlSafely(const QByteArray& text);

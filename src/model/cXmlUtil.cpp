@@ -69,13 +69,17 @@ namespace {
 const std::string& XmlUtf8(const QString& text)
 {
     static std::string buffer;
-    buffer.clear();
-    buffer.reserve(size_t(text.size()) * 3);
+    buffer.resize(size_t(text.size()) * 3);
+    char* out = buffer.data();
     const QChar* p = text.constData();
     const QChar* end = p + text.size();
     while (p < end) {
         char32_t c = p->unicode();
         ++p;
+        if (c < 0x80 && c >= 0x20) {  // the usual case, allowed as it is
+            *out++ = char(c);
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && p < end && p->isLowSurrogate()) {
             c = QChar::surrogateToUcs4(char16_t(c), p->unicode());
             ++p;
@@ -83,21 +87,22 @@ const std::string& XmlUtf8(const QString& text)
         if (!AllowedInXml(c))
             continue;
         if (c < 0x80) {
-            buffer += char(c);
+            *out++ = char(c);
         } else if (c < 0x800) {
-            buffer += char(0xC0 | (c >> 6));
-            buffer += char(0x80 | (c & 0x3F));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            buffer += char(0xE0 | (c >> 12));
-            buffer += char(0x80 | ((c >> 6) & 0x3F));
-            buffer += char(0x80 | (c & 0x3F));
-        } else {
-            buffer += char(0xF0 | (c >> 18));
-            buffer += char(0x80 | ((c >> 12) & 0x3F));
-            buffer += char(0x80 | ((c >> 6) & 0x3F));
-            buffer += char(0x80 | (c & 0x3F));
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {  // two UTF-16 units made four bytes: within the room of six
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    buffer.resize(size_t(out - buffer.data()));
     return buffer;
 }
 
@@ -129,7 +134,7 @@ namespace {
 char StreamMarker;
 }
 
-TXmlTextStream::TXmlTextStream(QByteArray& out, bool indent) : FOut(out), FIndent(indent), FDoc(new xmlDoc{})
+TXmlTextStream::TXmlTextStream(std::string& out, bool indent) : FOut(out), FIndent(indent), FDoc(new xmlDoc{})
 {
     FDoc->_private = this;
     FDoc->psvi = &StreamMarker;

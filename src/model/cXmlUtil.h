@@ -31,7 +31,7 @@ void XmlSetAttribute(xmlNode* node, const char* name, const QString& value);
 // does. The text is the same as XmlDocumentText gives for the same elements.
 class TXmlTextStream {
 public:
-    TXmlTextStream(QByteArray& out, bool indent);
+    TXmlTextStream(std::string& out, bool indent);
     ~TXmlTextStream();
     TXmlTextStream(const TXmlTextStream&) = delete;
     TXmlTextStream& operator=(const TXmlTextStream&) = delete;
@@ -58,7 +58,7 @@ private:
     void CloseTop();
     void NewLine(int depth);
 
-    QByteArray& FOut;
+    std::string& FOut;
     bool FIndent;
     std::vector<TOpen> FOpen;
     std::vector<xmlNode*> FFree;
