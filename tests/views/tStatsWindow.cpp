@@ -150,8 +150,8 @@ TEST_F(StatsWindowTest, ChartAndTableGoToTheClipboardAndAPicture)
     QXmlStreamReader xml(&svg);
     QString root, title;
     QStringList texts;
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (!xml.isStartElement())
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (root.isEmpty())
             root = xml.name().toString();
