@@ -55,7 +55,7 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     setWindowTitle(QStringLiteral("Statistics on Collection"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(350, 214);
-    resize(900, 520);
+    resize(1120, 560);  // room for the whole toolbar
 
     auto* toolbar = new QToolBar;
     toolbar->setObjectName(QStringLiteral("tbStats"));
@@ -382,7 +382,8 @@ void TfmStats::ShowPage(int page)
         values->setTickCount(int(std::max(highest, 1.0)) + 1);  // small counts: a line per whole number
     else
         values->applyNiceNumbers();
-    values->setLabelFormat(amounts ? StatsAmountAxisFormat() : QStringLiteral("%d"));
+    // With the system's number form the chart takes only formats with a precision: "%.0f", not "%d".
+    values->setLabelFormat(amounts ? StatsAmountAxisFormat() : QStringLiteral("%.0f"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     FPage = page;
@@ -399,17 +400,22 @@ void TfmStats::PlaceAmountLabels()
     auto* series = static_cast<QBarSeries*>(chart->series().first());
     const QBarSet* set = series->barSets().first();
     const QList<TStatsBar> page = StatsPage(FBars, FPage, FBarsPerPage);
+    const QList<QAbstractAxis*> values = chart->axes(Qt::Vertical, series);
     for (int i = 0; i < page.size(); ++i) {
-        // Upright along the bar, centred on it, as the series writes counts.
+        // Upright along the bar and centred on it, as the series writes counts; above the bar, in the
+        // axis' colour, when the bar is too short to hold it.
         auto* label = new QGraphicsSimpleTextItem(StatsBarText(page.at(i), FAmount), chart);
         label->setFont(set->labelFont());
-        label->setBrush(set->labelBrush());
         label->setRotation(-90);
         label->setZValue(1000);
         const QRectF box = label->boundingRect();
-        const QPointF centre =
-            chart->mapToPosition(QPointF(i, StatsBarHeight(page.at(i), FAmount) / 2), series);
-        label->setPos(centre.x() - box.height() / 2, centre.y() + box.width() / 2);
+        const qreal height = StatsBarHeight(page.at(i), FAmount);
+        const QPointF top = chart->mapToPosition(QPointF(i, height), series);
+        const QPointF bottom = chart->mapToPosition(QPointF(i, 0), series);
+        const bool inside = bottom.y() - top.y() >= box.width() + 4;
+        label->setBrush(inside || values.isEmpty() ? set->labelBrush() : values.first()->labelsBrush());
+        label->setPos(top.x() - box.height() / 2,
+                      inside ? (top.y() + bottom.y() + box.width()) / 2 : top.y() - 2);
         FAmountLabels << label;
     }
 }
