@@ -376,7 +376,6 @@ void TfmStats::ShowPage(int page)
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* values = new QValueAxis;
-    values->setObjectName(QStringLiteral("axValues"));
     values->setRange(0, std::max(highest, 1.0));
     if (!amounts && highest <= 5)
         values->setTickCount(int(std::max(highest, 1.0)) + 1);  // small counts: a line per whole number

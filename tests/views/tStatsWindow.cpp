@@ -72,7 +72,8 @@ TEST_F(StatsWindowTest, ChartHoldsOnePageOfBarsAndNeverLessThanOne)
     for (int i = 0; i < 25; ++i)
         NewBook(QString::number(i))->Publisher = Entry("Publisher", QStringLiteral("Publisher %1").arg(i));
     Run([&](TfmStats& form) {
-        auto resize = [&](int width) { form.chStats->resize(width, form.chStats->height()); };
+        // Fixed, so that the layout, which a scroll bar coming or going sets to work, keeps the width.
+        auto resize = [&](int width) { form.chStats->setFixedWidth(width); };
         resize(300);
         EXPECT_EQ(form.ShownBars(), 10);
         EXPECT_EQ(form.PageCount(), 3);
@@ -81,7 +82,7 @@ TEST_F(StatsWindowTest, ChartHoldsOnePageOfBarsAndNeverLessThanOne)
         form.sbPages->setValue(3);
         EXPECT_EQ(form.ShownBars(), 5);
 
-        // As narrow as the chart goes (its axes keep it wider than 20 pixels): still a bar per page.
+        // Narrower than a bar: still a bar per page.
         resize(20);
         const int perPage = StatsBarsPerPage(form.chStats->width());
         EXPECT_GE(form.ShownBars(), 1);
