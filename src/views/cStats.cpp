@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -23,6 +24,14 @@ bool Suits(const TRootItem& root, const TDataField* field, int itemKind)
 QString MoneyText(double units) { return QLocale().toCurrencyString(units, QString(), 2); }
 
 QString Average(TCurrency sum, int count) { return MoneyText(double(sum) / 10000.0 / std::max(count, 1)); }
+
+// Adds an amount to a sum, which stops at the largest (or smallest) amount rather than wrapping round: a
+// damaged file may hold prices near the limits.
+void AddAmount(TCurrency& sum, TCurrency amount)
+{
+    if (__builtin_add_overflow(sum, amount, &sum))
+        sum = amount > 0 ? std::numeric_limits<TCurrency>::max() : std::numeric_limits<TCurrency>::min();
+}
 
 using TUses = QVarLengthArray<TLookupItem*, 8>;
 
@@ -89,7 +98,7 @@ QHash<const TLookupItem*, TCurrency> Sums(TBookItemRoot& root, const TDataField&
         std::sort(uses.begin(), uses.end());
         const auto end = std::unique(uses.begin(), uses.end());
         for (auto use = uses.begin(); use != end; ++use)
-            sums[*use] += value;
+            AddAmount(sums[*use], value);
     }
     return sums;
 }
@@ -288,9 +297,9 @@ TStatsTotals StatsTotals(TBookItemRoot& root)
         totals.Ratings += main.Rating != 0;
         totals.PageSum += main.PageCount;
         totals.PageCounts += main.PageCount != 0;
-        totals.PurchaseSum += book->PurchasePrice;
+        AddAmount(totals.PurchaseSum, book->PurchasePrice);
         totals.PurchasePrices += book->PurchasePrice != 0;
-        totals.ValueSum += book->CurrentValue;
+        AddAmount(totals.ValueSum, book->CurrentValue);
         totals.CurrentValues += book->CurrentValue != 0;
     }
     return totals;

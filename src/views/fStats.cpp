@@ -328,8 +328,10 @@ void TfmStats::ShowPage(int page)
 {
     QChart* chart = chStats->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);  // hands the axis back
+        delete axis;
+    }
     auto gradient = [](QColor top, QColor bottom) {
         QLinearGradient fill(0, 0, 0, 1);
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);

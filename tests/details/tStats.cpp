@@ -5,6 +5,8 @@
 #include "edit/EditFixture.h"
 #include "views/cStats.h"
 
+#include <limits>
+
 namespace {
 
 class StatsTest : public EditTest {
@@ -155,6 +157,26 @@ TEST_F(StatsTest, AmountsAreSummedPerValueAndOrderByCountOrdersByTheSum)
         EXPECT_EQ(Labels(ssByName, c.Amount).first().section(':', 0, 0), "Faber");
         EXPECT_EQ(StatsChartTitle(*Root->FieldByID(bfPublisher), c.Amount), c.Title);
     }
+}
+
+// Prices near the limits of an amount, as a damaged file may hold: the sums stop at the limit.
+TEST_F(StatsTest, SumsStopAtTheLargestAmount)
+{
+    constexpr TCurrency largest = std::numeric_limits<TCurrency>::max();
+    for (const char* title : {"A", "B"}) {
+        TBook* book = Published(title, "Penguin");
+        book->PurchasePrice = largest / 2 + 1;
+        book->CurrentValue = -largest;
+    }
+    const QList<TStatsBar> bars =
+        StatsBars(*Root, *Root->FieldByID(bfPublisher), ikMain, ssByCount, saPurchasePrice);
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars.first().Sum, largest);
+    EXPECT_EQ(StatsBars(*Root, *Root->FieldByID(bfPublisher), ikMain, ssByCount, saCurrentValue).first().Sum,
+              std::numeric_limits<TCurrency>::min());
+    const TStatsTotals totals = StatsTotals(*Root);
+    EXPECT_EQ(totals.PurchaseSum, largest);
+    EXPECT_EQ(totals.ValueSum, std::numeric_limits<TCurrency>::min());
 }
 
 TEST_F(StatsTest, SectionsSumTheirBookOncePerValue)
