@@ -1,6 +1,7 @@
 // The main window over synthetic collections, driven offscreen: opening a collection until the window is
 // ready, the keep-view refresh after a change, and re-sorting the list by a header click.
 
+#include "BenchWidgets.h"
 #include "SyntheticCollection.h"
 
 #include "app/cGatherixPrefs.h"
@@ -30,6 +31,8 @@ constexpr int Small = 10000;
 constexpr int Medium = 30000;
 constexpr int Large = 100000;
 
+}  // namespace
+
 // The window needs a QApplication; another benchmark file may already have made a plain application.
 bool PrepareWidgets(benchmark::State& state)
 {
@@ -54,6 +57,8 @@ bool PrepareWidgets(benchmark::State& state)
     SetMessenger(&messenger);
     return true;
 }
+
+namespace {
 
 // The collection's file, written once per size.
 QString CollectionFile(int books)

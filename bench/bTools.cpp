@@ -1,6 +1,8 @@
 // The statistics, the loan list and the currency conversion on synthetic collections: counting, sorting
-// and summing for the chart, listing and re-sorting 5,000 loans, and converting every price.
+// and summing for the chart, listing and re-sorting 5,000 loans, opening the main window on them, and
+// converting every price.
 
+#include "BenchWidgets.h"
 #include "SyntheticCollection.h"
 
 #include "book/cBookData.h"
@@ -8,9 +10,12 @@
 #include "loans/cLoans.h"
 #include "platform/Messenger.h"
 #include "views/cStats.h"
+#include "views/fMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
 
@@ -35,9 +40,9 @@ TBookRoot& Collection(int books)
     return *collection;
 }
 
-// Every pick-list field of books and of sections charted in turn: counts, sorted bars and the first page;
-// the slowest field is reported.
-void StatsEveryField(benchmark::State& state)
+// Every pick-list field of books and of sections charted in turn: counts (or an amount summed per value),
+// sorted bars and the first page; the slowest field is reported.
+void StatsEveryField(benchmark::State& state, TStatsAmount amount)
 {
     TBookRoot& root = Collection(int(state.range(0)));
     double slowest = 0;
@@ -47,15 +52,20 @@ void StatsEveryField(benchmark::State& state)
             for (TDataField* field : StatsFields(root, kind)) {
                 QElapsedTimer timer;
                 timer.start();
-                const QList<TStatsBar> bars = StatsBars(root, *field, kind, ssByCount);
+                const QList<TStatsBar> bars = StatsBars(root, *field, kind, ssByCount, amount);
                 benchmark::DoNotOptimize(StatsPage(bars, 1, StatsBarsPerPage(600)));
                 slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
             }
     }
     state.counters["slowest_field_ms"] = slowest;
 }
-BENCHMARK(StatsEveryField)
+BENCHMARK_CAPTURE(StatsEveryField, Count, saCount)
     ->Name("Stats/EveryField")
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(StatsEveryField, PurchasePrice, saPurchasePrice)
+    ->Name("Stats/EveryFieldPurchasePrice")
     ->Arg(Large)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
@@ -115,6 +125,35 @@ void LoanListHeaderSort(benchmark::State& state)
         rows.SortClick(column++ % LoanColumnCount);
 }
 BENCHMARK(LoanListHeaderSort)->Name("Loans/HeaderSort/5000")->Unit(benchmark::kMillisecond);
+
+// The main window opened on the file of 100,000 books with 5,000 loans until it is ready for input.
+void OpenWithLoans(benchmark::State& state)
+{
+    if (!PrepareWidgets(state))
+        return;
+    static const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("loans.tmk"));
+    TBookRoot& root = Collection(Large);
+    Loans(root);
+    if (!QFile::exists(file) && !root.SaveToFile(file)) {
+        state.SkipWithError("the collection could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        TfmMain form(file);
+        form.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        form.hide();
+        state.ResumeTiming();
+    }
+    state.counters["loans"] = root.Loans->Count();
+}
+BENCHMARK(OpenWithLoans)
+    ->Name("MainWindow/OpenWithLoans/5000")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Every price of every book converted; the rate alternates so the prices stay where they were.
 void ConvertAllPrices(benchmark::State& state)

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -184,6 +185,13 @@ public:
         QFileDialog dialog(QApplication::activeWindow(), title, folder, Filters(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(defaultSuffix);
+        // A name typed without a suffix takes the one of the type chosen.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, defaultSuffix](const QString& type) {
+                             static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+                             const QRegularExpressionMatch suffix = pattern.match(type);
+                             dialog.setDefaultSuffix(suffix.hasMatch() ? suffix.captured(1) : defaultSuffix);
+                         });
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
     QString ChooseFolder(const QString& title, const QString& folder) override

@@ -35,13 +35,18 @@ bool TPrinters::Setup(QPrinter& printer, QWidget* owner)
 TPrinters& Printers() { return CurrentPrinters ? *CurrentPrinters : SystemPrinters; }
 void SetPrinters(TPrinters* printers) { CurrentPrinters = printers; }
 
+bool PrinterAvailable()
+{
+    if (Printers().Available())
+        return true;
+    Messenger().ShowError(QStringLiteral("No printer found on your system; Please install a printer first."));
+    return false;
+}
+
 bool PrintReport(const TrpListBase& report, QWidget* owner)
 {
-    if (!Printers().Available()) {
-        Messenger().ShowError(
-            QStringLiteral("No printer found on your system; Please install a printer first."));
+    if (!PrinterAvailable())
         return false;
-    }
     if (const QString problem = report.CheckLayout(); !problem.isEmpty()) {
         Messenger().ShowError(problem);
         return false;

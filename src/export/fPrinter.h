@@ -22,6 +22,8 @@ public:
 TPrinters& Printers();
 void SetPrinters(TPrinters* printers);
 
+// True when there is a printer; else says so and returns false.
+bool PrinterAvailable();
 // Prints the report after the print dialog; shows why when there is no printer, the page has no room or
 // the printer fails. True when it printed.
 bool PrintReport(const TrpListBase& report, QWidget* owner);

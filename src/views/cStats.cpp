@@ -3,9 +3,12 @@
 #include "book/cBookData.h"
 #include "model/cDataText.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMap>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -18,9 +21,86 @@ bool Suits(const TRootItem& root, const TDataField* field, int itemKind)
     return field && field->ItemKinds.test(itemKind) && root.LookupListForField(field);
 }
 
-QString Amount(TCurrency sum, int count)
+QString MoneyText(double units) { return QLocale().toCurrencyString(units, QString(), 2); }
+
+QString Average(TCurrency sum, int count) { return MoneyText(double(sum) / 10000.0 / std::max(count, 1)); }
+
+// Adds an amount to a sum, which stops at the largest (or smallest) amount rather than wrapping round: a
+// damaged file may hold prices near the limits.
+void AddAmount(TCurrency& sum, TCurrency amount)
 {
-    return QLocale().toCurrencyString(double(sum) / 10000.0 / std::max(count, 1), QString(), 2);
+    if (__builtin_add_overflow(sum, amount, &sum))
+        sum = amount > 0 ? std::numeric_limits<TCurrency>::max() : std::numeric_limits<TCurrency>::min();
+}
+
+using TUses = QVarLengthArray<TLookupItem*, 8>;
+
+// The entries `item` refers to through `field`, as the usage count sees them: the people credited in the
+// field's role, the values of a multi-value field, or its one value; its parent's where it has none and
+// `inherit` holds.
+void AddUses(TDataItem& item, const TDataField& field, bool inherit, TUses& uses)
+{
+    using TKind = TDataField::TLookupKind;
+    if (field.LookupKind == TKind::Credit) {
+        if (const TCreditList* credits = item.GetCreditList(&field, false);
+            credits && !credits->RoleAbsent(field.ID)) {
+            for (int i = 0; i < credits->Count(); ++i)
+                if (const TCreditItem* credit = credits->Credit(i);
+                    credit->Role == field.ID && credit->Person)
+                    uses << credit->Person;
+            return;
+        }
+    } else if (field.LookupKind != TKind::Multi) {
+        if (TLookupItem* entry = item.GetValueAsLookupItem(&field, inherit))
+            uses << entry;
+        return;
+    } else if (const TLookupItemRefList* refs = item.GetLookupRefList(&field, inherit);
+               refs && !refs->IsEmpty()) {
+        for (int i = 0; i < refs->Count(); ++i)
+            uses << refs->Entry(i);
+        return;
+    }
+    if (auto* parent = inherit ? dynamic_cast<TDataItem*>(item.Parent) : nullptr)
+        AddUses(*parent, field, inherit, uses);
+}
+
+TCurrency BookAmount(const TBookItem& book, TStatsAmount amount)
+{
+    switch (amount) {
+    case saPurchasePrice:
+        return book.PurchasePrice;
+    case saCurrentValue:
+        return book.CurrentValue;
+    case saCount:
+        break;
+    }
+    return 0;
+}
+
+// Per value of `field`, the amount summed over the books that use it, themselves or (for the section kind)
+// through any of their sections; a book adds its amount once to each value it uses.
+QHash<const TLookupItem*, TCurrency> Sums(TBookItemRoot& root, const TDataField& field, int itemKind,
+                                          TStatsAmount amount)
+{
+    QHash<const TLookupItem*, TCurrency> sums;
+    TUses uses;
+    for (TDataItem* item : *root.Items) {
+        auto* book = dynamic_cast<TBookItem*>(item);
+        const TCurrency value = book ? BookAmount(*book, amount) : 0;
+        if (value == 0)
+            continue;
+        uses.clear();
+        if (itemKind == root.ChildItemKind())
+            for (TDataItem* section : book->SectionsOrMain())
+                AddUses(*section, field, true, uses);
+        else
+            AddUses(*book, field, false, uses);
+        std::sort(uses.begin(), uses.end());
+        const auto end = std::unique(uses.begin(), uses.end());
+        for (auto use = uses.begin(); use != end; ++use)
+            AddAmount(sums[*use], value);
+    }
+    return sums;
 }
 
 }  // namespace
@@ -69,7 +149,42 @@ QList<TStatsMenuGroup> StatsFieldMenu(const TRootItem& root, int itemKind)
     return groups;
 }
 
-QList<TStatsBar> StatsBars(TBookItemRoot& root, const TDataField& field, int itemKind, TStatsSort sort)
+QString StatsAmountCaption(TStatsAmount amount)
+{
+    switch (amount) {
+    case saPurchasePrice:
+        return QStringLiteral("Purchase Price");
+    case saCurrentValue:
+        return QStringLiteral("Current Value");
+    case saCount:
+        break;
+    }
+    return QStringLiteral("Count");
+}
+
+double StatsBarHeight(const TStatsBar& bar, TStatsAmount amount)
+{
+    return amount == saCount ? double(bar.Count) : double(bar.Sum) / 10000.0;
+}
+
+QString StatsBarText(const TStatsBar& bar, TStatsAmount amount)
+{
+    return amount == saCount ? QString::number(bar.Count) : StatsAmountText(bar.Sum);
+}
+
+QString StatsAmountText(TCurrency amount) { return MoneyText(double(amount) / 10000.0); }
+
+QString StatsAmountAxisFormat()
+{
+    const QString one = MoneyText(1.0);
+    const QString number = QLocale().toString(1.0, 'f', 2);
+    const qsizetype at = one.indexOf(number);
+    const QString format = QStringLiteral("%.2f");
+    return at < 0 ? format : one.left(at) + format + one.mid(at + number.size());
+}
+
+QList<TStatsBar> StatsBars(TBookItemRoot& root, const TDataField& field, int itemKind, TStatsSort sort,
+                           TStatsAmount amount)
 {
     TLookupList* list = root.LookupListForField(&field);
     if (!list)
@@ -80,15 +195,19 @@ QList<TStatsBar> StatsBars(TBookItemRoot& root, const TDataField& field, int ite
         int none = 0;
         root.CountUsage(&field, {}, none);
     }
+    const QHash<const TLookupItem*, TCurrency> sums =
+        amount == saCount ? QHash<const TLookupItem*, TCurrency>() : Sums(root, field, itemKind, amount);
     QList<TStatsBar> bars;
     for (TDataItem* item : *list) {
         auto* entry = static_cast<TLookupItem*>(item);
         if (entry->UsageCount > 0)
-            bars << TStatsBar{entry, StatsBarLabel(entry->GetDisplayText()), entry->UsageCount};
+            bars << TStatsBar{entry, StatsBarLabel(entry->GetDisplayText()), entry->UsageCount,
+                              sums.value(entry)};
     }
     if (sort == ssByCount) {
-        std::stable_sort(bars.begin(), bars.end(),
-                         [](const TStatsBar& a, const TStatsBar& b) { return a.Count > b.Count; });
+        std::stable_sort(bars.begin(), bars.end(), [amount](const TStatsBar& a, const TStatsBar& b) {
+            return amount == saCount ? a.Count > b.Count : a.Sum > b.Sum;
+        });
     } else {
         QList<QString> keys;
         for (const TStatsBar& bar : bars)
@@ -110,9 +229,10 @@ QString StatsBarLabel(const QString& name)
     return name.size() > LabelLength ? name.left(LabelLength) + QStringLiteral("...") : name;
 }
 
-QString StatsChartTitle(const TDataField& field)
+QString StatsChartTitle(const TDataField& field, TStatsAmount amount)
 {
-    return QStringLiteral("Number of items per ") + field.GetDisplayNamePlain();
+    return (amount == saCount ? QStringLiteral("Number of items") : StatsAmountCaption(amount))
+           + QStringLiteral(" per ") + field.GetDisplayNamePlain();
 }
 
 QList<TStatsYear> StatsYears(const TBookItemRoot& root)
@@ -177,9 +297,9 @@ TStatsTotals StatsTotals(TBookItemRoot& root)
         totals.Ratings += main.Rating != 0;
         totals.PageSum += main.PageCount;
         totals.PageCounts += main.PageCount != 0;
-        totals.PurchaseSum += book->PurchasePrice;
+        AddAmount(totals.PurchaseSum, book->PurchasePrice);
         totals.PurchasePrices += book->PurchasePrice != 0;
-        totals.ValueSum += book->CurrentValue;
+        AddAmount(totals.ValueSum, book->CurrentValue);
         totals.CurrentValues += book->CurrentValue != 0;
     }
     return totals;
@@ -195,15 +315,15 @@ QList<QPair<QString, QString>> StatsRows(const TStatsTotals& t)
          locale.toString(average(t.RatingSum, t.Ratings), 'f', 2) + QStringLiteral(" Stars")},
         {QStringLiteral("Total Pages"), QString::number(t.PageSum)},
         {QStringLiteral("Avg Pages"), locale.toString(average(t.PageSum, t.PageCounts), 'f', 1)},
-        {QStringLiteral("Total Purchase Price"), Amount(t.PurchaseSum, 1)},
-        {QStringLiteral("Avg Purchase Price"), Amount(t.PurchaseSum, t.PurchasePrices)},
-        {QStringLiteral("Total Current Price"), Amount(t.ValueSum, 1)},
-        {QStringLiteral("Avg Current Price"), Amount(t.ValueSum, t.CurrentValues)},
+        {QStringLiteral("Total Purchase Price"), StatsAmountText(t.PurchaseSum)},
+        {QStringLiteral("Avg Purchase Price"), Average(t.PurchaseSum, t.PurchasePrices)},
+        {QStringLiteral("Total Current Price"), StatsAmountText(t.ValueSum)},
+        {QStringLiteral("Avg Current Price"), Average(t.ValueSum, t.CurrentValues)},
     };
 }
 
 QString StatsTableText(const QList<QPair<QString, QString>>& rows, const QString& title,
-                       const QList<TStatsBar>& bars)
+                       const QList<TStatsBar>& bars, TStatsAmount amount)
 {
     QStringList lines{QStringLiteral("Statistic\tValue")};
     for (const auto& [statistic, value] : rows)
@@ -211,7 +331,7 @@ QString StatsTableText(const QList<QPair<QString, QString>>& rows, const QString
     if (!title.isEmpty()) {
         lines << QString() << title;
         for (const TStatsBar& bar : bars)
-            lines << bar.Entry->GetDisplayText() + QLatin1Char('\t') + QString::number(bar.Count);
+            lines << bar.Entry->GetDisplayText() + QLatin1Char('\t') + StatsBarText(bar, amount);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

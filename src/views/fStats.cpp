@@ -4,6 +4,7 @@
 #include "app/cGlobal.h"
 #include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
+#include "export/fPrinter.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
@@ -14,15 +15,22 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSvgGenerator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,16 +46,16 @@ const int ColumnWidths[] = {110, 75};
 }  // namespace
 
 TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupField, int itemKind)
-    : QDialog(owner), btSelectField(new QToolButton), pmFields(new QMenu(this)), chStats(new QChartView),
-      sbPages(new QScrollBar(Qt::Horizontal)), lvStats(new QTreeWidget), spStats(new QSplitter),
-      sbStatus(new QStatusBar), btClose(new QToolButton), FRoot(root), FItemKind(itemKind),
-      FFieldGroup(new QActionGroup(this))
+    : QDialog(owner), btSelectField(new QToolButton), pmFields(new QMenu(this)), cbAmount(new QComboBox),
+      chStats(new QChartView), sbPages(new QScrollBar(Qt::Horizontal)), lvStats(new QTreeWidget),
+      spStats(new QSplitter), sbStatus(new QStatusBar), btClose(new QToolButton), FRoot(root),
+      FItemKind(itemKind), FFieldGroup(new QActionGroup(this))
 {
     setObjectName(QStringLiteral("fmStats"));
     setWindowTitle(QStringLiteral("Statistics on Collection"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setMinimumSize(350, 214);
-    resize(900, 520);
+    resize(1120, 560);  // room for the whole toolbar
 
     auto* toolbar = new QToolBar;
     toolbar->setObjectName(QStringLiteral("tbStats"));
@@ -60,6 +68,11 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     pmFields->setObjectName(QStringLiteral("pmFields"));
     toolbar->addWidget(btSelectField);
     toolbar->addSeparator();
+    cbAmount->setObjectName(QStringLiteral("cbAmount"));
+    cbAmount->setToolTip(QStringLiteral("What the bars show"));
+    for (TStatsAmount amount : {saCount, saPurchasePrice, saCurrentValue})
+        cbAmount->addItem(StatsAmountCaption(amount));
+    toolbar->addWidget(cbAmount);
     auto checkable = [&](const char* name, const char* caption, QActionGroup* group) {
         QAction* action = toolbar->addAction(QString::fromLatin1(caption));
         action->setObjectName(QLatin1String(name));
@@ -71,18 +84,19 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     acOrderByCount = checkable("acOrderByCount", "Order by Count", sortGroup);
     acOrderByName = checkable("acOrderByName", "Order by Name", sortGroup);
     toolbar->addSeparator();
-    auto* viewGroup = new QActionGroup(this);
-    acBookView = checkable("acBookView", "Book View", viewGroup);
-    acContentsView = checkable("acContentsView", "Contents View", viewGroup);
-    toolbar->addSeparator();
     auto command = [&](const char* name, const char* caption, void (TfmStats::*slot)()) {
         QAction* action = toolbar->addAction(QString::fromLatin1(caption), this, slot);
         action->setObjectName(QLatin1String(name));
         return action;
     };
+    acPrint = command("acPrint", "Print", &TfmStats::acPrintExecute);
     acSaveChart = command("acSaveChart", "Save Chart...", &TfmStats::acSaveChartExecute);
     acCopyChart = command("acCopyChart", "Copy Chart", &TfmStats::acCopyChartExecute);
     acCopyTable = command("acCopyTable", "Copy Table", &TfmStats::acCopyTableExecute);
+    toolbar->addSeparator();
+    auto* viewGroup = new QActionGroup(this);
+    acBookView = checkable("acBookView", "Book View", viewGroup);
+    acContentsView = checkable("acContentsView", "Contents View", viewGroup);
     toolbar->addSeparator();
     btClose->setObjectName(QStringLiteral("btClose"));
     btClose->setText(QStringLiteral("&Close"));
@@ -99,6 +113,9 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     QFont title(QStringLiteral("Arial"));
     title.setBold(true);
     chStats->chart()->setTitleFont(title);
+    chStats->chart()->setLocalizeNumbers(true);
+    chStats->chart()->setLocale(QLocale());
+    connect(chStats->chart(), &QChart::plotAreaChanged, this, &TfmStats::PlaceAmountLabels);
     chStats->installEventFilter(this);
     sbPages->setObjectName(QStringLiteral("sbPages"));
     connect(sbPages, &QScrollBar::valueChanged, this, &TfmStats::ShowPage);
@@ -131,13 +148,17 @@ TfmStats::TfmStats(QWidget* owner, TBookItemRoot& root, const TDataField* groupF
     }
     BuildFieldMenu();
     FillStatsList();
+    cbAmount->setCurrentIndex(FAmount);
+    connect(cbAmount, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetAmount(TStatsAmount(index)); });
     Recount();
     (FSort == ssByCount ? acOrderByCount : acOrderByName)->setChecked(true);
     (FItemKind == ikChild ? acContentsView : acBookView)->setChecked(true);
     sbStatus->showMessage(StatsStatusText(FTotals, FItemKind));
 }
 
-TfmStats::~TfmStats() = default;
+// The labels go with the chart; the chart must not place them once the window is going.
+TfmStats::~TfmStats() { chStats->chart()->disconnect(this); }
 
 void TfmStats::Execute(QWidget* owner, TBookItemRoot& root, const TDataField* groupField, int itemKind)
 {
@@ -150,6 +171,8 @@ void TfmStats::LoadSettings(const TDataField* groupField)
     const TSettingsStore& settings = Prefs().Settings();
     FSort =
         TStatsSort(settings.ReadInteger(Section, QStringLiteral("SortMode"), ssByCount, ssByCount, ssByName));
+    FAmount = TStatsAmount(
+        settings.ReadInteger(Section, QStringLiteral("ChartAmount"), saCount, saCount, saCurrentValue));
     FField = StatsChartField(FRoot, FItemKind, groupField,
                              settings.ReadInteger(Section, QStringLiteral("ItemGroupField"), -1));
     const int otherKind = FItemKind == ikChild ? ikMain : ikChild;
@@ -175,6 +198,7 @@ void TfmStats::SaveSettings()
     auto id = [](const TDataField* field) { return field ? field->ID : -1; };
     settings.WriteInteger(Section, QStringLiteral("ItemGroupField"), id(FField));
     settings.WriteInteger(Section, QStringLiteral("SortMode"), FSort);
+    settings.WriteInteger(Section, QStringLiteral("ChartAmount"), FAmount);
     settings.WriteInteger(Section, QStringLiteral("ListWidth"), spStats->sizes().value(1));
     for (int column = 0; column < 2; ++column)
         settings.WriteInteger(Section, QStringLiteral("Col%1Width").arg(column),
@@ -262,14 +286,27 @@ void TfmStats::SetSort(TStatsSort sort)
     Recount();
 }
 
+void TfmStats::SetAmount(TStatsAmount amount)
+{
+    if (amount == FAmount)
+        return;
+    FAmount = amount;
+    const QSignalBlocker blocker(cbAmount);
+    cbAmount->setCurrentIndex(amount);
+    Recount();
+}
+
 void TfmStats::Recount()
 {
     {
         TBusyCursor busy;
         FYearBars = FYears ? StatsYears(FRoot) : QList<TStatsYear>();
-        FBars = FField && !FYears ? StatsBars(FRoot, *FField, FItemKind, FSort) : QList<TStatsBar>();
+        FBars = FField && !FYears ? StatsBars(FRoot, *FField, FItemKind, FSort, FAmount) : QList<TStatsBar>();
     }
-    chStats->chart()->setTitle(FYears ? StatsYearsTitle() : FField ? StatsChartTitle(*FField) : QString());
+    cbAmount->setEnabled(!FYears);  // the years count books
+    chStats->chart()->setTitle(FYears   ? StatsYearsTitle()
+                               : FField ? StatsChartTitle(*FField, FAmount)
+                                        : QString());
     chStats->chart()->legend()->setVisible(FYears);
     Repage();
 }
@@ -291,8 +328,10 @@ void TfmStats::ShowPage(int page)
 {
     QChart* chart = chStats->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);  // hands the axis back
+        delete axis;
+    }
     auto gradient = [](QColor top, QColor bottom) {
         QLinearGradient fill(0, 0, 0, 1);
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -302,7 +341,7 @@ void TfmStats::ShowPage(int page)
     };
     QList<QBarSet*> sets;
     QStringList labels;
-    int highest = 0;
+    double highest = 0;
     if (FYears) {
         auto* added = new QBarSet(QStringLiteral("Added"));
         auto* read = new QBarSet(QStringLiteral("Read"));
@@ -312,16 +351,16 @@ void TfmStats::ShowPage(int page)
             *added << year.Added;
             *read << year.Read;
             labels << QString::number(year.Year);
-            highest = std::max({highest, year.Added, year.Read});
+            highest = std::max({highest, double(year.Added), double(year.Read)});
         }
         sets << added << read;
     } else {
         auto* set = new QBarSet(QString());
         set->setBrush(gradient(QColor(0x5b, 0x9b, 0xd5), QColor(0x1f, 0x4e, 0x79)));
         for (const TStatsBar& bar : StatsPage(FBars, page, FBarsPerPage)) {
-            *set << bar.Count;
+            *set << StatsBarHeight(bar, FAmount);
             labels << bar.Label;
-            highest = std::max(highest, bar.Count);
+            highest = std::max(highest, StatsBarHeight(bar, FAmount));
         }
         sets << set;
     }
@@ -329,7 +368,8 @@ void TfmStats::ShowPage(int page)
     series->setObjectName(QStringLiteral("srStats"));
     series->append(sets);
     series->setBarWidth(1.0);
-    series->setLabelsVisible(true);
+    const bool amounts = !FYears && FAmount != saCount;
+    series->setLabelsVisible(!amounts);
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(labels);
@@ -337,11 +377,56 @@ void TfmStats::ShowPage(int page)
     categories->setTruncateLabels(false);  // the labels are cut to 30 characters already
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
-    auto* counts = new QValueAxis;
-    counts->setRange(0, std::max(highest, 1));
-    counts->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(counts, Qt::AlignLeft);
-    series->attachAxis(counts);
+    auto* values = new QValueAxis;
+    values->setRange(0, std::max(highest, 1.0));
+    if (!amounts && highest <= 5)
+        values->setTickCount(int(std::max(highest, 1.0)) + 1);  // small counts: a line per whole number
+    else
+        values->applyNiceNumbers();
+    // With the system's number form the chart takes only formats with a precision: "%.0f", not "%d".
+    values->setLabelFormat(amounts ? StatsAmountAxisFormat() : QStringLiteral("%.0f"));
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    FPage = page;
+    PlaceAmountLabels();
+}
+
+void TfmStats::PlaceAmountLabels()
+{
+    qDeleteAll(FAmountLabels);
+    FAmountLabels.clear();
+    QChart* chart = chStats->chart();
+    if (FYears || FAmount == saCount || chart->series().isEmpty())
+        return;
+    auto* series = static_cast<QBarSeries*>(chart->series().first());
+    const QBarSet* set = series->barSets().first();
+    const QList<TStatsBar> page = StatsPage(FBars, FPage, FBarsPerPage);
+    const QList<QAbstractAxis*> values = chart->axes(Qt::Vertical, series);
+    for (int i = 0; i < page.size(); ++i) {
+        // Upright along the bar and centred on it, as the series writes counts; above the bar, in the
+        // axis' colour, when the bar is too short to hold it.
+        auto* label = new QGraphicsSimpleTextItem(StatsBarText(page.at(i), FAmount), chart);
+        label->setFont(set->labelFont());
+        label->setRotation(-90);
+        label->setZValue(1000);
+        const QRectF box = label->boundingRect();
+        const qreal height = StatsBarHeight(page.at(i), FAmount);
+        const QPointF top = chart->mapToPosition(QPointF(i, height), series);
+        const QPointF bottom = chart->mapToPosition(QPointF(i, 0), series);
+        const bool inside = bottom.y() - top.y() >= box.width() + 4;
+        label->setBrush(inside || values.isEmpty() ? set->labelBrush() : values.first()->labelsBrush());
+        label->setPos(top.x() - box.height() / 2,
+                      inside ? (top.y() + bottom.y() + box.width()) / 2 : top.y() - 2);
+        FAmountLabels << label;
+    }
+}
+
+QStringList TfmStats::AmountLabels() const
+{
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* label : FAmountLabels)
+        texts << label->text();
+    return texts;
 }
 
 int TfmStats::ShownBars() const
@@ -361,12 +446,60 @@ bool TfmStats::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfmStats::RenderChart(QPainter& painter, const QRectF& target)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    chStats->scene()->render(&painter, target, chStats->chart()->sceneBoundingRect(), Qt::KeepAspectRatio);
+}
+
+void TfmStats::acPrintExecute()
+{
+    if (!PrinterAvailable())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!Printers().Setup(printer, this))
+        return;
+    QPainter painter;
+    const bool began = painter.begin(&printer);
+    if (began) {
+        RenderChart(painter, QRectF(QPointF(), printer.pageRect(QPrinter::DevicePixel).size()));
+        painter.end();
+    }
+    if (!began || printer.printerState() == QPrinter::Error)
+        Messenger().ShowError(QStringLiteral("The printer could not print the chart."));
+}
+
+bool TfmStats::SaveChart(const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        const QRectF box(QPointF(), chStats->chart()->size());
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(box.size().toSize());
+        svg.setViewBox(box);
+        svg.setTitle(chStats->chart()->title());
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        RenderChart(painter, box);
+        if (!painter.end())
+            return false;
+    } else if (!chStats->grab().save(&file, "PNG")) {
+        return false;
+    }
+    return file.commit();
+}
+
 void TfmStats::acSaveChartExecute()
 {
-    const QString file =
-        FileDialogs().SaveFile(QStringLiteral("Save Chart"), Prefs().DataFolder,
-                               QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
-    if (!file.isEmpty() && !chStats->grab().save(file, "PNG"))
+    const QString file = FileDialogs().SaveFile(QStringLiteral("Save Chart"), Prefs().DataFolder,
+                                                QStringLiteral("PNG pictures (*.png);;SVG pictures (*.svg)"),
+                                                QStringLiteral("png"));
+    if (!file.isEmpty() && !SaveChart(file))
         Messenger().ShowError(QStringLiteral("The chart could not be saved to %1.").arg(file));
 }
 
@@ -377,5 +510,6 @@ void TfmStats::acCopyTableExecute()
     QGuiApplication::clipboard()->setText(
         FYears ? StatsTableText(StatsRows(FTotals), QString(), {}) + QLatin1Char('\n')
                      + StatsYearsText(FYearBars)
-               : StatsTableText(StatsRows(FTotals), FField ? StatsChartTitle(*FField) : QString(), FBars));
+               : StatsTableText(StatsRows(FTotals), FField ? StatsChartTitle(*FField, FAmount) : QString(),
+                                FBars, FAmount));
 }

@@ -10,7 +10,10 @@ class QAction;
 class QActionGroup;
 class QBarSeries;
 class QChartView;
+class QComboBox;
+class QGraphicsSimpleTextItem;
 class QMenu;
+class QPainter;
 class QScrollBar;
 class QSplitter;
 class QStatusBar;
@@ -35,8 +38,16 @@ public:
     bool ShowsYears() const { return FYears; }
     void SetItemKind(int itemKind);
     void SetSort(TStatsSort sort);
+    // What the bars show: the count, or the purchase prices or current values summed.
+    void SetAmount(TStatsAmount amount);
+    TStatsAmount Amount() const { return FAmount; }
     void ShowPage(int page);
-    // "Save Chart...": the chart shown as a PNG picture; "Copy Chart" and "Copy Table": to the clipboard.
+    // The amounts the window wrote on the bars of the page shown (counts are the series' own labels).
+    QStringList AmountLabels() const;
+    // "Print": the chart through the print dialog.
+    void acPrintExecute();
+    // "Save Chart...": the chart shown as a PNG or an SVG picture, by the file's type; "Copy Chart" and
+    // "Copy Table": to the clipboard.
     void acSaveChartExecute();
     void acCopyChartExecute();
     void acCopyTableExecute();
@@ -44,7 +55,8 @@ public:
     QToolButton* btSelectField;
     QMenu* pmFields;
     QAction *acOrderByCount, *acOrderByName, *acBookView, *acContentsView;
-    QAction *acSaveChart, *acCopyChart, *acCopyTable;
+    QComboBox* cbAmount;
+    QAction *acPrint, *acSaveChart, *acCopyChart, *acCopyTable;
     QChartView* chStats;
     QScrollBar* sbPages;
     QTreeWidget* lvStats;
@@ -66,10 +78,16 @@ private:
     void Recount();
     void Repage();
     void FillStatsList();
+    // Amounts are written on the bars by the window, in the currency form the series' labels lack.
+    void PlaceAmountLabels();
+    // The chart drawn into `target` of `painter`, as sharp as the device allows.
+    void RenderChart(QPainter& painter, const QRectF& target);
+    bool SaveChart(const QString& fileName);
 
     TBookItemRoot& FRoot;
     int FItemKind;
     TStatsSort FSort = ssByCount;
+    TStatsAmount FAmount = saCount;
     TDataField* FField = nullptr;
     TDataField* FBookField = nullptr;
     TDataField* FSectionField = nullptr;
@@ -79,5 +97,7 @@ private:
     QList<TStatsYear> FYearBars;
     int FBarsPerPage = 1;
     int FPages = 1;
+    int FPage = 1;
+    QList<QGraphicsSimpleTextItem*> FAmountLabels;
     QActionGroup* FFieldGroup;
 };
