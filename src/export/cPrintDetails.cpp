@@ -1,6 +1,7 @@
 #include "export/cPrintDetails.h"
 
-#include "model/cData.h"
+#include "app/cPrefs.h"
+#include "export/rListBase.h"
 #include "model/cXmlDocument.h"
 #include "platform/SettingsStore.h"
 #include "views/cDetails.h"
@@ -9,8 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QUrl>
 #include <cmath>
 
@@ -56,6 +60,17 @@ QString TPrintDetailsSettings::SortFieldsKey(int itemKind)
 QStringList PrintTemplates(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.xsl")}, QDir::Files, QDir::Name);
+}
+
+QString PrintTemplatesFolder() { return TPrefs::ProgramFolder() + QStringLiteral("Templates/Print/"); }
+
+QString FindPrintTemplate(const QString& folder, const QString& name)
+{
+    for (const QString& file : PrintTemplates(folder))
+        if (file.compare(name, Qt::CaseInsensitive) == 0
+            || file.compare(name + QStringLiteral(".xsl"), Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(file);
+    return {};
 }
 
 std::optional<QString> DetailsHtml(TRootItem& root, TDataRefList& items, const QString& templatePath)
@@ -137,11 +152,14 @@ int NextPreviewItemCount(int tried, int pages, int total)
 }
 
 std::unique_ptr<TDetailsDocument> PreviewDocument(TRootItem& root, const TDataRefList& items,
-                                                  const QString& templatePath, const QPageLayout& layout)
+                                                  const QString& templatePath, const QPageLayout& layout,
+                                                  int* itemsUsed)
 {
     const QString folder = QFileInfo(templatePath).absolutePath();
     int count = qMin(5, items.Count());
     while (true) {
+        if (itemsUsed)
+            *itemsUsed = count;
         TDataRefList first;
         for (int i = 0; i < count; ++i)
             first.Add(items.Items(i));
@@ -167,11 +185,169 @@ QString TPrintProcess::PrintDocument(const QString& templatePath, TRootItem& roo
     QString error;
     if (const std::optional<QString> html = DetailsHtml(root, items, templatePath)) {
         const TDetailsDocument document(*html, QFileInfo(templatePath).absolutePath(), layout);
-        if (!document.Print(device, this) && !IsCancelled())
+        if (document.PageCount() == 0)
+            error = QStringLiteral("The print template %1 produced no page.").arg(templatePath);
+        else if (!document.Print(device, this) && !IsCancelled())
             error = QStringLiteral("The document could not be printed.");
     } else {
         error = QStringLiteral("The print template %1 could not be applied.").arg(templatePath);
     }
     Finish();
     return error;
+}
+
+QString TPrintProcess::SaveAsPdf(const QString& templatePath, TRootItem& root, TDataRefList& items,
+                                 const QPageLayout& layout, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write the file %1: %2").arg(fileName, file.errorString());
+    QString error;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(QFileInfo(templatePath).completeBaseName());
+        writer.setCreator(QStringLiteral("Quorvane Tomekeep"));
+        error = PrintDocument(templatePath, root, items, writer, layout);
+    }
+    if (!error.isEmpty() || IsCancelled()) {
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return QStringLiteral("Cannot write the file %1: %2").arg(fileName, file.errorString());
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The "Print Details" dialog's rules
+
+TPrintDetailsSession::TPrintDetailsSession(TRootItem& root, const TDataRefList& items, int itemKind,
+                                           const QString& templatesFolder)
+    : Root(root), Sort(&root, itemKind), PageSize(DefaultPageSize(QLocale())),
+      TemplatesFolder(templatesFolder)
+{
+    for (int i = 0; i < items.Count(); ++i)
+        Items.Add(items.Items(i));
+}
+
+void TPrintDetailsSession::Load(TSettingsStore& settings)
+{
+    Settings = TPrintDetailsSettings::Read(settings);
+    Templates = PrintTemplates(TemplatesFolder);
+    if (!Templates.contains(Settings.Template))
+        Settings.Template.clear();
+    Sort.FreeAll();
+    Sort.ReadFromSettings(settings, TPrintDetailsSettings::SortFieldsKey(Sort.ItemKind));
+    SortItems();
+}
+
+void TPrintDetailsSession::Save(TSettingsStore& settings)
+{
+    Settings.Write(settings);
+    const QString key = TPrintDetailsSettings::SortFieldsKey(Sort.ItemKind);
+    settings.EraseSection(key);
+    Sort.WriteToSettings(settings, key);
+}
+
+void TPrintDetailsSession::SortItems() { Items.SortByFields(Sort.Keys()); }
+
+QString TPrintDetailsSession::CountText() const
+{
+    return QStringLiteral("%1 items selected").arg(Items.Count());
+}
+
+QString TPrintDetailsSession::TemplatePath() const
+{
+    return HasTemplate() ? QDir(TemplatesFolder).filePath(Settings.Template) : QString();
+}
+
+void TPrintDetailsSession::SetPageLayout(const QPageLayout& layout)
+{
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const auto hundredths = [](double millimetres) { return qBound(0, qRound(millimetres * 100), 10000); };
+    Settings.MarginTop = hundredths(margins.top());
+    Settings.MarginLeft = hundredths(margins.left());
+    Settings.MarginRight = hundredths(margins.right());
+    Settings.MarginBottom = hundredths(margins.bottom());
+    Settings.Orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
+    PageSize = layout.pageSize();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The print preview's zoom
+
+const QString TPrintPreviewZoom::Section = QStringLiteral("fmPrintPreview");
+
+namespace {
+// The factors of the list's fixed entries, from index 3 on.
+constexpr double FixedFactors[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+constexpr int FirstFixed = 3;
+}  // namespace
+
+const QStringList& TPrintPreviewZoom::Names()
+{
+    static const QStringList names{
+        QStringLiteral("Fit To Page"), QStringLiteral("Fit To Width"), QStringLiteral("Custom"),
+        QStringLiteral("25%"),         QStringLiteral("50%"),          QStringLiteral("75%"),
+        QStringLiteral("100%"),        QStringLiteral("125%"),         QStringLiteral("150%"),
+        QStringLiteral("200%"),        QStringLiteral("300%"),         QStringLiteral("400%")};
+    return names;
+}
+
+void TPrintPreviewZoom::Read(const TSettingsStore& settings)
+{
+    Index =
+        settings.ReadInteger(Section, QStringLiteral("Zoom Factor"), zFitToPage, 0, int(Names().size()) - 1);
+    Units = settings.ReadInteger(Section, QStringLiteral("Units"), 0, 0, 1);
+}
+
+void TPrintPreviewZoom::Write(TSettingsStore& settings) const
+{
+    settings.WriteInteger(Section, QStringLiteral("Zoom Factor"), Index);
+    settings.WriteInteger(Section, QStringLiteral("Units"), Units);
+}
+
+void TPrintPreviewZoom::Choose(int index)
+{
+    if (index >= 0 && index < Names().size())
+        Index = index;
+}
+
+double TPrintPreviewZoom::Factor(const QSizeF& room, const QSizeF& pages, double screenDpi) const
+{
+    const double width = (room.width() - 20) / (pages.width() * screenDpi);
+    const double height = (room.height() - 20) / (pages.height() * screenDpi);
+    switch (Index) {
+    case zFitToPage:
+        return qMax(0.05, qMin(width, height));
+    case zFitToWidth:
+        return qMax(0.05, width);
+    case zCustom:
+        return Custom;
+    default:
+        return FixedFactors[Index - FirstFixed];
+    }
+}
+
+bool TPrintPreviewZoom::ZoomIn(double current)
+{
+    if (current >= 20)
+        return false;
+    Custom = current * 1.5;
+    Index = zCustom;
+    return true;
+}
+
+bool TPrintPreviewZoom::ZoomOut(double current)
+{
+    if (current <= 0.1)
+        return false;
+    Custom = current / 1.5;
+    Index = zCustom;
+    return true;
+}
+
+QString TPrintPreviewZoom::PercentText(double factor)
+{
+    return QStringLiteral("%1%").arg(qRound(factor * 100));
 }

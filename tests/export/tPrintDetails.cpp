@@ -58,6 +58,39 @@ TEST(PreviewItemCount, GrowsUntilFivePagesOrEveryItem)
             << c.Tried << " items, " << c.Pages << " pages, of " << c.Total;
 }
 
+TEST(PrintPreviewZoom, ListFitsAndZoomToolLimits)
+{
+    TPrintPreviewZoom zoom;
+    const QSizeF room(1020, 520), page(10, 5);  // 1000 x 500 pixels of room at 100 dots an inch
+    const struct {
+        const char* Entry;
+        double Factor;
+    } entries[] = {{"Fit To Page", 1.0}, {"Fit To Width", 1.0}, {"25%", 0.25}, {"100%", 1.0}, {"400%", 4.0}};
+    for (const auto& e : entries) {
+        zoom.Choose(int(TPrintPreviewZoom::Names().indexOf(e.Entry)));
+        EXPECT_DOUBLE_EQ(zoom.Factor(room, page, 100), e.Factor) << e.Entry;
+    }
+    zoom.Choose(TPrintPreviewZoom::zFitToPage);
+    EXPECT_DOUBLE_EQ(zoom.Factor(QSizeF(1020, 270), page, 100), 0.5);  // the height decides
+    zoom.Choose(TPrintPreviewZoom::zFitToWidth);
+    EXPECT_DOUBLE_EQ(zoom.Factor(QSizeF(1020, 270), page, 100), 1.0);
+
+    const struct {
+        bool Enlarge;
+        double From, To;
+        bool Changed;
+    } clicks[] = {{true, 1.0, 1.5, true},  {true, 19.9, 29.85, true},       {true, 20, 20, false},
+                  {false, 1.5, 1.0, true}, {false, 0.11, 0.11 / 1.5, true}, {false, 0.1, 0.1, false}};
+    for (const auto& c : clicks) {
+        TPrintPreviewZoom tool;
+        tool.Custom = c.From;
+        EXPECT_EQ(c.Enlarge ? tool.ZoomIn(c.From) : tool.ZoomOut(c.From), c.Changed) << c.From;
+        EXPECT_NEAR(tool.Custom, c.To, 1e-9) << c.From;
+        EXPECT_EQ(tool.Index, c.Changed ? TPrintPreviewZoom::zCustom : TPrintPreviewZoom::zFitToPage);
+    }
+    EXPECT_EQ(TPrintPreviewZoom::PercentText(1.5), "150%");
+}
+
 TEST_F(PrintDetailsTest, ATemplateThatLeavesOutTheFirstItemsStillEnds)
 {
     const QString path = Folder.filePath("Late.xsl");

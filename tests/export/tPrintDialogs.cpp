@@ -6,6 +6,7 @@
 #include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
+#include "export/PdfPrinters.h"
 #include "export/cPrintList.h"
 #include "export/fPreview.h"
 #include "export/fPrintList.h"
@@ -33,23 +34,6 @@ T* Find(QWidget& form, const char* name)
     EXPECT_NE(widget, nullptr) << name;
     return widget;
 }
-
-// A printer that writes a PDF file, or no printer at all.
-class TPdfPrinters : public TPrinters {
-public:
-    bool Present = true;
-    QString FileName;
-    int Setups = 0;
-    bool Available() const override { return Present; }
-    QPageSize DefaultPageSize() const override { return QPageSize(QPageSize::A4); }
-    bool Setup(QPrinter& printer, QWidget*) override
-    {
-        ++Setups;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(FileName);
-        return true;
-    }
-};
 
 class PrintDialogsTest : public ::testing::Test {
 protected:
