@@ -39,6 +39,7 @@ TfmPrintHTML::TfmPrintHTML(QWidget* owner, TRootItem& root, const TDataRefList& 
     laNote->setWordWrap(true);
     laPageSetup = new QLabel(this);
     laPageSetup->setObjectName(QStringLiteral("laPageSetup"));
+    laPageSetup->setWordWrap(true);
 
     const auto button = [this](const char* name, const char* caption) {
         auto* result = new QPushButton(QLatin1String(caption), this);

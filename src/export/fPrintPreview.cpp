@@ -1,6 +1,7 @@
 #include "export/fPrintPreview.h"
 
 #include "app/cGatherixPrefs.h"
+#include "app/dGlobal.h"
 #include "app/fFormPlacement.h"
 #include "export/fPrinter.h"
 #include "platform/Messenger.h"
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -157,21 +159,28 @@ TfmPrintPreview::TfmPrintPreview(QWidget* owner, TRootItem& root, TDataRefList& 
 
     auto* tbPreview = new QToolBar(this);
     tbPreview->setObjectName(QStringLiteral("tbPreview"));
-    tbPreview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto action = [&](const char* name, const char* caption, const char* hint, const char* icon) {
-        auto* result = tbPreview->addAction(QIcon::fromTheme(QLatin1String(icon)), QLatin1String(caption));
+    tbPreview->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Buttons show their picture, or their caption where the caption matters or there is no picture.
+    const auto action = [&](const char* name, const char* caption, const char* hint, const char* icon,
+                            Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly) {
+        const QIcon picture = *icon ? TdmGlobal::ActionIcon(QLatin1String(icon)) : QIcon();
+        auto* result = tbPreview->addAction(picture, QLatin1String(caption));
         result->setObjectName(QLatin1String(name));
         result->setStatusTip(QLatin1String(hint));
         result->setToolTip(QLatin1String(hint));
+        if (auto* button = qobject_cast<QToolButton*>(tbPreview->widgetForAction(result)))
+            button->setToolButtonStyle(picture.isNull() ? Qt::ToolButtonTextOnly : style);
         return result;
     };
-    acPrint = action("acPrint", "Print", "Print the Current Document", "document-print");
-    acSavePdf = action("acSavePdf", "Save as &PDF...", "Save the Whole Document as PDF", "document-save-as");
+    acPrint = action("acPrint", "Print", "Print the Current Document", "document-print",
+                     Qt::ToolButtonTextBesideIcon);
+    acSavePdf = action("acSavePdf", "Save as &PDF...", "Save the Whole Document as PDF", "document-save-as",
+                       Qt::ToolButtonTextBesideIcon);
     tbPreview->addSeparator();
-    acFirstPage = action("acFirstPage", "", "First Page", "go-first");
-    acPriorPage = action("acPriorPage", "", "Previous Page", "go-previous");
-    acNextPage = action("acNextPage", "", "Next Page", "go-next");
-    acLastPage = action("acLastPage", "", "Last Page", "go-last");
+    acFirstPage = action("acFirstPage", "First", "First Page", "go-first");
+    acPriorPage = action("acPriorPage", "Previous", "Previous Page", "go-previous");
+    acNextPage = action("acNextPage", "Next", "Next Page", "go-next");
+    acLastPage = action("acLastPage", "Last", "Last Page", "go-last");
     tbPreview->addSeparator();
     cbZoom = new QComboBox(tbPreview);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
@@ -186,7 +195,7 @@ TfmPrintPreview::TfmPrintPreview(QWidget* owner, TRootItem& root, TDataRefList& 
         tool->setCheckable(true);
         tools->addAction(tool);
     }
-    acGrid = action("acGrid", "", "Toggle Grid On/Off", "view-grid");
+    acGrid = action("acGrid", "Grid", "Toggle Grid On/Off", "view-grid");
     acGrid->setCheckable(true);
     cbUnits = new QComboBox(tbPreview);
     cbUnits->setObjectName(QStringLiteral("cbUnits"));
@@ -201,7 +210,7 @@ TfmPrintPreview::TfmPrintPreview(QWidget* owner, TRootItem& root, TDataRefList& 
         pages->addAction(shown);
     }
     tbPreview->addSeparator();
-    acClose = action("acClose", "&Close", "Close the Preview", "window-close");
+    acClose = action("acClose", "&Close", "Close the Preview", "window-close", Qt::ToolButtonTextBesideIcon);
 
     connect(acFirstPage, &QAction::triggered, this, [this] { ShowPage(1); });
     connect(acPriorPage, &QAction::triggered, this, [this] { ShowPage(FPage - 1); });

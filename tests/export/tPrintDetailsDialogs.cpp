@@ -91,7 +91,7 @@ protected:
   <xsl:output method="html"/>
   <xsl:template match="/"><html><body>
     <xsl:for-each select="bookinfo/booklist/book[%1]">
-      <p><xsl:if test="position() mod %2 = 1 and position() > 1">
+      <p><xsl:if test="(position() - 1) mod %2 = 0 and position() > 1">
         <xsl:attribute name="style">page-break-before: always;</xsl:attribute></xsl:if>
         <xsl:value-of select="mainsection/title"/></p>
     </xsl:for-each></body></html></xsl:template>
