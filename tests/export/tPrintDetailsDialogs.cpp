@@ -14,16 +14,21 @@
 #include "export/fSelectFields.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
+#include "views/cFolderTree.h"
+#include "views/fDetails.h"
+#include "views/fMain.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -341,6 +346,54 @@ TEST_F(PrintDetailsDialogsTest, GridDrawsSilverLinesEveryInchOrCentimetre)
         EXPECT_TRUE(silver(dpi / 2.54));
         preview.reject();
     });
+}
+
+TEST_F(PrintDetailsDialogsTest, MainWindowPrintsTheDetailsOfTheSelectionTheCollectionOrTheCurrentBook)
+{
+    Prefs().NrDaysBetweenUpdateChecks = -1;
+    Prefs().Settings().EraseSection(QStringLiteral("fmMain"));
+    AddBooks(4);
+    Items.Clear();
+    const QString file = Folder.filePath("books.tmk");
+    ASSERT_TRUE(Root->SaveToFile(file));
+    ASSERT_TRUE(Root->LoadFromFile(file));
+    TfmMain window(std::move(Root));
+    window.show();
+    window.Folders().ResetView();
+
+    auto* details = Find<QMenu>(window, "miPrintDetails");
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->menuAction()->isVisible());
+    QStringList entries;
+    for (QAction* action : details->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"&Selected Items...", "&Entire Collection..."}));
+
+    auto* selected = Find<QAction>(window, "acPrintDetailsReportOfSelectedItems");
+    auto* list = Find<QTreeView>(window, "lvMain");
+    list->clearSelection();
+    EXPECT_FALSE(selected->isEnabled());
+    list->selectAll();
+    EXPECT_TRUE(selected->isEnabled());
+
+    QAction* printBook = window.findChild<TfmDetails*>()->PrintAction();
+    EXPECT_TRUE(printBook->isVisible());
+    const struct {
+        QAction* Command;
+        const char* Count;
+    } commands[] = {{selected, "4 items selected"},
+                    {Find<QAction>(window, "acPrintDetailsReportOfCollection"), "4 items selected"},
+                    {printBook, "1 items selected"}};
+    for (const auto& c : commands) {
+        QString shown;
+        SetModalHook([&](QDialog& dialog) {
+            EXPECT_NE(qobject_cast<TfmPrintHTML*>(&dialog), nullptr);
+            shown = Find<QLabel>(dialog, "laCount")->text();
+            dialog.reject();
+        });
+        c.Command->trigger();
+        EXPECT_EQ(shown, c.Count) << qPrintable(c.Command->objectName());
+    }
 }
 
 }  // namespace
