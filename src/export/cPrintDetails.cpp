@@ -62,6 +62,14 @@ QStringList PrintTemplates(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.xsl")}, QDir::Files, QDir::Name);
 }
 
+QString CheckPageRoom(const QPageLayout& layout)
+{
+    const QRectF body =
+        layout.fullRect(QPageLayout::Millimeter).marginsRemoved(layout.margins(QPageLayout::Millimeter));
+    return body.width() < 10 || body.height() < 10 ? QStringLiteral("The margins leave no room on the page.")
+                                                   : QString();
+}
+
 QString PrintTemplatesFolder() { return TPrefs::ProgramFolder() + QStringLiteral("Templates/Print/"); }
 
 QString FindPrintTemplate(const QString& folder, const QString& name)
@@ -174,6 +182,27 @@ std::unique_ptr<TDetailsDocument> PreviewDocument(TRootItem& root, const TDataRe
     }
 }
 
+namespace {
+
+// Why the document of the items cannot be printed on `device`; empty when it was, or was cancelled.
+QString PrintItems(TProcess& job, const QString& templatePath, TRootItem& root, TDataRefList& items,
+                   QPagedPaintDevice& device, const QPageLayout& layout)
+{
+    if (const QString problem = CheckPageRoom(layout); !problem.isEmpty())
+        return problem;
+    const std::optional<QString> html = DetailsHtml(root, items, templatePath);
+    if (!html)
+        return QStringLiteral("The print template %1 could not be applied.").arg(templatePath);
+    const TDetailsDocument document(*html, QFileInfo(templatePath).absolutePath(), layout);
+    if (document.PageCount() == 0)
+        return QStringLiteral("The print template %1 produced no page.").arg(templatePath);
+    if (!document.Print(device, &job) && !job.IsCancelled())
+        return QStringLiteral("The document could not be printed.");
+    return {};
+}
+
+}  // namespace
+
 QString TPrintProcess::PrintDocument(const QString& templatePath, TRootItem& root, TDataRefList& items,
                                      QPagedPaintDevice& device, const QPageLayout& layout)
 {
@@ -182,16 +211,7 @@ QString TPrintProcess::PrintDocument(const QString& templatePath, TRootItem& roo
     Start();
     SetMessage(QStringLiteral("Printing documents..."));
     SetMessage(QStringLiteral("Creating print document..."));
-    QString error;
-    if (const std::optional<QString> html = DetailsHtml(root, items, templatePath)) {
-        const TDetailsDocument document(*html, QFileInfo(templatePath).absolutePath(), layout);
-        if (document.PageCount() == 0)
-            error = QStringLiteral("The print template %1 produced no page.").arg(templatePath);
-        else if (!document.Print(device, this) && !IsCancelled())
-            error = QStringLiteral("The document could not be printed.");
-    } else {
-        error = QStringLiteral("The print template %1 could not be applied.").arg(templatePath);
-    }
+    const QString error = PrintItems(*this, templatePath, root, items, device, layout);
     Finish();
     return error;
 }

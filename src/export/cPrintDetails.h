@@ -38,6 +38,9 @@ struct TPrintDetailsSettings {
     static QString SortFieldsKey(int itemKind);
 };
 
+// Empty when the page inside the margins has room (a centimetre each way) for the document; else why not.
+QString CheckPageRoom(const QPageLayout& layout);
+
 // The print templates of a folder ("*.xsl"), by name.
 QStringList PrintTemplates(const QString& folder);
 // "Templates/Print/" in the program's folder.

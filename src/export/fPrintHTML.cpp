@@ -177,6 +177,10 @@ void TfmPrintHTML::btPageSetupClick()
     QPageLayout layout = FSession->PageLayout();
     if (!Printers().PageSetup(layout, this))
         return;
+    if (const QString problem = CheckPageRoom(layout); !problem.isEmpty()) {
+        Messenger().ShowError(problem);
+        return;
+    }
     FSession->SetPageLayout(layout);
     ShowPageSetup();
 }

@@ -46,6 +46,29 @@ QCursor ZoomCursor()
     return QCursor(glass, 12, 12);
 }
 
+// Four arrows, the hand tool's picture.
+QIcon MoveIcon(const QPalette& palette)
+{
+    QPixmap arrows(24, 24);
+    arrows.fill(Qt::transparent);
+    QPainter painter(&arrows);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        QPen(palette.color(QPalette::WindowText), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(12, 3), QPointF(12, 21));
+    painter.drawLine(QPointF(3, 12), QPointF(21, 12));
+    const QPointF tips[] = {{12, 3}, {21, 12}, {12, 21}, {3, 12}};
+    for (int i = 0; i < 4; ++i) {
+        painter.save();
+        painter.translate(tips[i]);
+        painter.rotate(90 * i);
+        painter.drawPolyline(QPolygonF({QPointF(-3.5, 3.5), QPointF(0, 0), QPointF(3.5, 3.5)}));
+        painter.restore();
+    }
+    painter.end();
+    return QIcon(arrows);
+}
+
 }  // namespace
 
 // The pages on their grey desk: drawn at the preview's factor whenever they are painted. The zoom tool
@@ -160,10 +183,10 @@ TfmPrintPreview::TfmPrintPreview(QWidget* owner, TRootItem& root, TDataRefList& 
     auto* tbPreview = new QToolBar(this);
     tbPreview->setObjectName(QStringLiteral("tbPreview"));
     tbPreview->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto Themed = [](const char* name) { return TdmGlobal::ActionIcon(QLatin1String(name)); };
     // Buttons show their picture, or their caption where the caption matters or there is no picture.
-    const auto action = [&](const char* name, const char* caption, const char* hint, const char* icon,
+    const auto action = [&](const char* name, const char* caption, const char* hint, const QIcon& picture,
                             Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly) {
-        const QIcon picture = *icon ? TdmGlobal::ActionIcon(QLatin1String(icon)) : QIcon();
         auto* result = tbPreview->addAction(picture, QLatin1String(caption));
         result->setObjectName(QLatin1String(name));
         result->setStatusTip(QLatin1String(hint));
@@ -172,45 +195,46 @@ TfmPrintPreview::TfmPrintPreview(QWidget* owner, TRootItem& root, TDataRefList& 
             button->setToolButtonStyle(picture.isNull() ? Qt::ToolButtonTextOnly : style);
         return result;
     };
-    acPrint = action("acPrint", "Print", "Print the Current Document", "document-print",
+    acPrint = action("acPrint", "Print", "Print the Current Document", Themed("document-print"),
                      Qt::ToolButtonTextBesideIcon);
-    acSavePdf = action("acSavePdf", "Save as &PDF...", "Save the Whole Document as PDF", "document-save-as",
-                       Qt::ToolButtonTextBesideIcon);
+    acSavePdf = action("acSavePdf", "Save as &PDF...", "Save the Whole Document as PDF",
+                       Themed("document-save-as"), Qt::ToolButtonTextBesideIcon);
     tbPreview->addSeparator();
-    acFirstPage = action("acFirstPage", "First", "First Page", "go-first");
-    acPriorPage = action("acPriorPage", "Previous", "Previous Page", "go-previous");
-    acNextPage = action("acNextPage", "Next", "Next Page", "go-next");
-    acLastPage = action("acLastPage", "Last", "Last Page", "go-last");
+    acFirstPage = action("acFirstPage", "First", "First Page", Themed("go-first"));
+    acPriorPage = action("acPriorPage", "Previous", "Previous Page", Themed("go-previous"));
+    acNextPage = action("acNextPage", "Next", "Next Page", Themed("go-next"));
+    acLastPage = action("acLastPage", "Last", "Last Page", Themed("go-last"));
     tbPreview->addSeparator();
     cbZoom = new QComboBox(tbPreview);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     cbZoom->addItems(TPrintPreviewZoom::Names());
     cbZoom->setStatusTip(QStringLiteral("Zoom"));
     tbPreview->addWidget(cbZoom);
-    acZoomTool =
-        action("acZoomTool", "", "Zoom Tool: left click to zoom in, right click to zoom out", "zoom-in");
-    acHandTool = action("acHandTool", "", "Hand Tool: drag to move the page", "transform-move");
+    acZoomTool = action("acZoomTool", "Zoom", "Zoom Tool: left click to zoom in, right click to zoom out",
+                        Themed("zoom-in"));
+    acHandTool = action("acHandTool", "Hand", "Hand Tool: drag to move the page", MoveIcon(palette()));
     auto* tools = new QActionGroup(this);
     for (QAction* tool : {acZoomTool, acHandTool}) {
         tool->setCheckable(true);
         tools->addAction(tool);
     }
-    acGrid = action("acGrid", "Grid", "Toggle Grid On/Off", "view-grid");
+    acGrid = action("acGrid", "Grid", "Toggle Grid On/Off", Themed("view-grid"));
     acGrid->setCheckable(true);
     cbUnits = new QComboBox(tbPreview);
     cbUnits->setObjectName(QStringLiteral("cbUnits"));
     cbUnits->addItems({QStringLiteral("Inches"), QStringLiteral("Centimeters")});
     cbUnits->setStatusTip(QStringLiteral("Grid Units"));
     tbPreview->addWidget(cbUnits);
-    acOnePage = action("acOnePage", "&1", "One Page", "");
-    acTwoPages = action("acTwoPages", "&2", "Two Pages", "");
+    acOnePage = action("acOnePage", "&1", "One Page", QIcon());
+    acTwoPages = action("acTwoPages", "&2", "Two Pages", QIcon());
     auto* pages = new QActionGroup(this);
     for (QAction* shown : {acOnePage, acTwoPages}) {
         shown->setCheckable(true);
         pages->addAction(shown);
     }
     tbPreview->addSeparator();
-    acClose = action("acClose", "&Close", "Close the Preview", "window-close", Qt::ToolButtonTextBesideIcon);
+    acClose = action("acClose", "&Close", "Close the Preview", Themed("window-close"),
+                     Qt::ToolButtonTextBesideIcon);
 
     connect(acFirstPage, &QAction::triggered, this, [this] { ShowPage(1); });
     connect(acPriorPage, &QAction::triggered, this, [this] { ShowPage(FPage - 1); });
@@ -284,9 +308,9 @@ double TfmPrintPreview::Factor() const
 {
     const QSizeF page = FLayout.fullRect(QPageLayout::Inch).size();
     const int shown = acTwoPages->isChecked() ? 2 : 1;
-    const double gapInches = double(Gap) / logicalDpiX();
-    const QSizeF pages(shown * page.width() + (shown - 1) * gapInches, page.height());
-    return FZoom.Factor(QSizeF(sbPages->viewport()->size()), pages, logicalDpiX());
+    // The gap between two pages keeps its size whatever the zoom: it is not room for the pages.
+    const QSizeF room = QSizeF(sbPages->viewport()->size()) - QSizeF((shown - 1) * Gap, 0);
+    return FZoom.Factor(room, QSizeF(shown * page.width(), page.height()), logicalDpiX());
 }
 
 void TfmPrintPreview::LayoutPages()
@@ -380,6 +404,10 @@ void TfmPrintPreview::done(int result)
 bool PrintPreviewDetails(QWidget* owner, TRootItem& root, TDataRefList& items, const QString& templatePath,
                          const QPageLayout& layout)
 {
+    if (const QString problem = CheckPageRoom(layout); !problem.isEmpty()) {
+        Messenger().ShowError(problem);
+        return false;
+    }
     TfmPrintPreview form(owner, root, items, templatePath, layout);
     if (!form.HasDocument()) {
         Messenger().ShowError(

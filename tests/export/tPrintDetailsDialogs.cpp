@@ -178,6 +178,14 @@ TEST_F(PrintDetailsDialogsTest, PageSetupShowsTheMarginsInMillimetresAndKeepsWha
         Find<QPushButton>(dialog, "btPageSetup")->click();
         EXPECT_EQ(Printer.PageSetupAsked.margins(QPageLayout::Millimeter), QMarginsF(20, 20, 20, 20));
         EXPECT_EQ(Printer.PageSetupAsked.pageSize().id(), QPageSize::A4);
+        // Margins that leave no room are refused, and what was set stays.
+        const QPageLayout set = *Printer.PageSetupAnswer;
+        Printer.PageSetupAnswer = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait,
+                                              QMarginsF(50, 10, 50, 10), QPageLayout::Millimeter);
+        Find<QPushButton>(dialog, "btPageSetup")->click();
+        EXPECT_EQ(Messages.Errors, QStringList("The margins leave no room on the page."));
+        EXPECT_EQ(Printer.PageSetupAsked.margins(QPageLayout::Millimeter),
+                  set.margins(QPageLayout::Millimeter));
         dialog.reject();
     });
     const TPrintDetailsSettings stored = TPrintDetailsSettings::Read(Prefs().Settings());
@@ -279,6 +287,35 @@ TEST_F(PrintDetailsDialogsTest, PreviewLaysOutEnoughItemsForFivePagesAndSaysWhen
             EXPECT_EQ(Find<QAction>(preview, "acPrint")->isEnabled(), c.Pages > 0);
             Find<QAction>(preview, "acClose")->trigger();
         }));
+    }
+}
+
+TEST_F(PrintDetailsDialogsTest, PreviewOfATemplateThatFailsOrOfAPageWithoutRoomIsNotShown)
+{
+    AddBooks(2);
+    const QString broken = Folder.filePath("Broken.xsl");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<xsl:stylesheet version=\"1.0\"");
+    file.close();
+    const QPageLayout crowded(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(50, 10, 50, 10),
+                              QPageLayout::Millimeter);
+    const struct {
+        QString Template;
+        QPageLayout Layout;
+        QString Error;
+    } cases[] = {
+        {broken, TPrintDetailsSettings().PageLayout(QPageSize(QPageSize::A4)),
+         QStringLiteral("The print template %1 could not be applied.").arg(broken)},
+        {Templates + "/Details.xsl", crowded, "The margins leave no room on the page."},
+    };
+    for (const auto& c : cases) {
+        Messages.Reset();
+        bool shown = false;
+        SetModalHook([&](QDialog&) { shown = true; });
+        EXPECT_FALSE(PrintPreviewDetails(nullptr, *Root, Items, c.Template, c.Layout));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(Messages.Errors, QStringList(c.Error));
     }
 }
 
