@@ -138,6 +138,39 @@ TEST_F(PrintDetailsTest, DefaultTemplatePrintsABookAPageWithinTheMargins)
     EXPECT_GE(ink.top(), twoCentimetres);
 }
 
+TEST_F(PrintDetailsTest, ChecklistPrintsALineABookWithTheHeadingsOnEveryPage)
+{
+    const QString checklist = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Templates/Print/Checklist.xsl");
+    AddBooks(40);
+    const std::optional<QString> html = DetailsHtml(*Root, Items, checklist);
+    ASSERT_TRUE(html.has_value());
+    EXPECT_TRUE(html->contains("40 books"));
+    EXPECT_EQ(html->count("<tr>"), 41);  // the headings and a row a book
+    EXPECT_EQ(TDetailsDocument(*html, Folder.path(), Layout()).PageCount(), 1);
+
+    AddBooks(160);
+    const TDetailsDocument many(*DetailsHtml(*Root, Items, checklist), Folder.path(), Layout());
+    ASSERT_GE(many.PageCount(), 2);
+    // The last page starts with the column headings again.
+    const double dpi = 96;
+    QImage page(many.PageLayout().fullRectPixels(int(dpi)).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    many.DrawPage(painter, many.PageCount(), dpi);
+    painter.end();
+    // The headings' grey fills most of a line just below the top margin (text gives only a pixel here
+    // and there of that shade).
+    const int top = qRound(2 / 2.54 * dpi);
+    int widest = 0;
+    for (int y = top; y < top + 12; ++y) {
+        int grey = 0;
+        for (int x = 0; x < page.width(); ++x)
+            grey += page.pixel(x, y) == qRgb(0xe6, 0xe6, 0xe6);
+        widest = qMax(widest, grey);
+    }
+    EXPECT_GT(widest, page.width() / 2);
+}
+
 TEST_F(PrintDetailsTest, PrintJobWritesEveryPageAndStopsOnCancel)
 {
     AddBooks(4);
