@@ -15,7 +15,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 const QString TPrintDetailsSettings::Section = QStringLiteral("fmPrintHTML");
@@ -92,8 +97,50 @@ std::optional<QString> DetailsHtml(TRootItem& root, TDataRefList& items, const Q
 
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Where top-level paragraphs of `document` start a new page, as their positions.
+QList<int> ForcedPageBreaks(const QTextDocument& document)
+{
+    QList<int> breaks;
+    for (QTextFrame::iterator it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (block.isValid() && block.position() > 0
+            && (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            breaks << block.position();
+    }
+    return breaks;
+}
+
+}  // namespace
+
 TDetailsDocument::TDetailsDocument(const QString& html, const QString& baseFolder, const QPageLayout& layout)
-    : FLayout(layout), FDocument(std::make_unique<QTextDocument>())
+    : FLayout(layout), FBody(layout.paintRect(QPageLayout::Inch).size() * UnitsPerInch)
+{
+    // Read without laying it out: only its parts are.
+    auto whole = std::make_unique<QTextDocument>();
+    whole->setHtml(html);
+    const QList<int> breaks = ForcedPageBreaks(*whole);
+    if (breaks.size() < BreaksPerPart) {
+        AddPart(std::move(whole), baseFolder);
+        return;
+    }
+    QList<int> cuts{0};
+    for (qsizetype i = BreaksPerPart; i < breaks.size(); i += BreaksPerPart)
+        cuts << breaks.at(i);
+    cuts << whole->characterCount() - 1;
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        QTextCursor range(whole.get());
+        range.setPosition(cuts.at(i));
+        // A part ends before the paragraph that starts the next one, whose break stays out of it.
+        range.setPosition(i + 2 < cuts.size() ? cuts.at(i + 1) - 1 : cuts.at(i + 1), QTextCursor::KeepAnchor);
+        auto part = std::make_unique<QTextDocument>();
+        QTextCursor(part.get()).insertFragment(QTextDocumentFragment(range));
+        AddPart(std::move(part), baseFolder);
+    }
+}
+
+void TDetailsDocument::AddPart(std::unique_ptr<QTextDocument> part, const QString& baseFolder)
 {
     // Laid out on a device of the document's own resolution, so that pages are the same on every device.
     static QImage resolution = [] {
@@ -102,27 +149,30 @@ TDetailsDocument::TDetailsDocument(const QString& html, const QString& baseFolde
         image.setDotsPerMeterY(qRound(UnitsPerInch / 0.0254));
         return image;
     }();
-    FDocument->documentLayout()->setPaintDevice(&resolution);
-    FDocument->setDocumentMargin(0);
-    FDocument->setBaseUrl(QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + QLatin1Char('/')));
-    FDocument->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 10));
-    FBody = layout.paintRect(QPageLayout::Inch).size() * UnitsPerInch;
-    FDocument->setPageSize(FBody);
-    FDocument->setHtml(html);
+    part->documentLayout()->setPaintDevice(&resolution);
+    part->setDocumentMargin(0);
+    part->setBaseUrl(QUrl::fromLocalFile(QDir(baseFolder).absolutePath() + QLatin1Char('/')));
+    part->setDefaultFont(QFont(QStringLiteral("Times New Roman"), 10));
+    part->setPageSize(FBody);
+    const int pages = part->isEmpty() ? 0 : part->pageCount();
+    FPartEnds << (FPartEnds.isEmpty() ? 0 : FPartEnds.last()) + pages;
+    FParts.push_back(std::move(part));
 }
 
-int TDetailsDocument::PageCount() const { return FDocument->isEmpty() ? 0 : FDocument->pageCount(); }
+int TDetailsDocument::PageCount() const { return FPartEnds.isEmpty() ? 0 : FPartEnds.last(); }
 
 void TDetailsDocument::DrawPage(QPainter& painter, int page, double dpi) const
 {
     if (page < 1 || page > PageCount())
         return;
+    const qsizetype part = std::lower_bound(FPartEnds.begin(), FPartEnds.end(), page) - FPartEnds.begin();
+    const int first = part == 0 ? 1 : FPartEnds.at(part - 1) + 1;
     painter.save();
     painter.scale(dpi / UnitsPerInch, dpi / UnitsPerInch);
     const QPointF corner = FLayout.paintRect(QPageLayout::Inch).topLeft() * UnitsPerInch;
-    const double top = (page - 1) * FBody.height();
+    const double top = (page - first) * FBody.height();
     painter.translate(corner.x(), corner.y() - top);
-    FDocument->drawContents(&painter, QRectF(QPointF(0, top), FBody));
+    FParts.at(size_t(part))->drawContents(&painter, QRectF(QPointF(0, top), FBody));
     painter.restore();
 }
 

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -67,9 +68,15 @@ public:
     bool Print(QPagedPaintDevice& device, TProcess* process = nullptr) const;
 
 private:
+    // Text layout keeps positions in 32-bit fixed point, which one document of a few thousand pages
+    // overflows; so the HTML is laid out in parts, cut where it forces a new page anyway.
+    static constexpr int BreaksPerPart = 100;
+    void AddPart(std::unique_ptr<QTextDocument> part, const QString& baseFolder);
+
     QPageLayout FLayout;
     QSizeF FBody;  // the page inside the margins, in document units
-    std::unique_ptr<QTextDocument> FDocument;
+    std::vector<std::unique_ptr<QTextDocument>> FParts;
+    QList<int> FPartEnds;  // the last page of each part, counted from the first part's first page
 };
 
 // The number of items the print preview tries next after `tried` items gave `pages` pages, of `total`;

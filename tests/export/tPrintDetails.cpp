@@ -138,6 +138,28 @@ TEST_F(PrintDetailsTest, DefaultTemplatePrintsABookAPageWithinTheMargins)
     EXPECT_GE(ink.top(), twoCentimetres);
 }
 
+TEST_F(PrintDetailsTest, ALongDocumentKeepsEveryPageInItsPlace)
+{
+    // Thousands of pages would overflow one text layout; the document is laid out in parts, and the
+    // pages on either side of where the parts meet are those of their books.
+    AddBooks(250);
+    const TDetailsDocument whole(*DetailsHtml(*Root, Items, DetailsTemplate), Folder.path(), Layout());
+    ASSERT_EQ(whole.PageCount(), 250);
+    const auto picture = [](const TDetailsDocument& document, int page) {
+        QImage image(document.PageLayout().fullRectPixels(48).size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.DrawPage(painter, page, 48);
+        return image;
+    };
+    for (const int page : {1, 100, 101, 200, 201, 250}) {
+        TDataRefList one;
+        one.Add(Items.Items(page - 1));
+        const TDetailsDocument alone(*DetailsHtml(*Root, one, DetailsTemplate), Folder.path(), Layout());
+        EXPECT_EQ(picture(whole, page), picture(alone, 1)) << "page " << page;
+    }
+}
+
 TEST_F(PrintDetailsTest, ChecklistPrintsALineABookWithTheHeadingsOnEveryPage)
 {
     const QString checklist = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Templates/Print/Checklist.xsl");
