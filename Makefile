@@ -34,7 +34,7 @@ BENCH_FILE := $(BENCH_DIR)/bench/books100000.tmk
 # keyboard targets, which we do not use. poppler-utils (pdfinfo, pdftotext) lets the tests read the
 # printed PDF files. cmake/check-deps.sh proves the list complete in CI.
 DEPS_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
-	qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 libxml2-dev libxslt1-dev zlib1g-dev libzxing-dev \
+	qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-multimedia-dev libqt6svg6 libxml2-dev libxslt1-dev zlib1g-dev libzxing-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev perl python3 clang-format \
 	adwaita-icon-theme xvfb xauth libxcursor1 hyperfine heaptrack poppler-utils
 

@@ -1,19 +1,25 @@
 // Adding books by ISBN over a 100,000-book collection: a batch of ISBNs answered by a loopback server
-// through the real parse scripts, a scan-mode row, and the barcodes of a 12-megapixel photo.
+// through the real parse scripts, the query dialog opening with a long ISBN list, a scan-mode row, and
+// the barcodes of a 12-megapixel photo.
 
 #include "SyntheticCollection.h"
 
 #include "app/cGatherixPrefs.h"
 #include "app/cInternetConnection.h"
+#include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "online/LoopbackServer.h"
 #include "online/cBarcodePicture.h"
 #include "online/cOnlineQuery.h"
 #include "online/cScanMode.h"
+#include "online/fOnlineQueryBook.h"
+#include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -93,6 +99,55 @@ void Online_Batch(benchmark::State& state)
     }
 }
 BENCHMARK(Online_Batch)->Name("Online/Batch")->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The online query dialog opened on its Multiple page with a batch list of 1,000 ISBNs, until it is shown
+// and has handled what its opening queued.
+void Online_DialogOpen(benchmark::State& state)
+{
+    EnsureApplication();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        state.SkipWithError("the dialog needs a QApplication");
+        return;
+    }
+    std::unique_ptr<TBookRoot> root = MakeSyntheticCollection(int(state.range(0)));
+    // The batch list lives in the user's data folder: one of our own here.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QStringList lines;
+    for (int n = 0; n < 1000; ++n)
+        lines << Isbn(n);
+    TRecordingMessenger messenger;
+    SetMessenger(&messenger);
+    QElapsedTimer clock;
+    SetModalHook([&](QDialog&) {
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    });
+    for (auto _ : state) {
+        if (!SaveBatchList(BatchListPath(), lines)) {
+            state.SkipWithError("the batch list cannot be written");
+            break;
+        }
+        TBookSearchCriteria criteria;
+        TfmOnlineQueryBase::TRequest request;
+        request.Criteria = &criteria;
+        request.Multiple = true;
+        clock.start();
+        TfmOnlineQueryBook::Execute(nullptr, *root, request);
+    }
+    SetModalHook({});
+    SetMessenger(nullptr);
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+}
+BENCHMARK(Online_DialogOpen)
+    ->Name("Online/DialogOpen")
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // One scan checked against a collection of 100,000 books and queued.
 void ScanMode_Row(benchmark::State& state)

@@ -62,13 +62,14 @@ TBookSection& TBook::Main() const { return static_cast<TBookSection&>(*MainSecti
 
 QString TBook::GetDisplayText()
 {
+    // Joined piece by piece: the tree shows this text for every book, so it is made for all of them.
     QString text = MainSection->Title;
     if (Volume)
-        text = QStringLiteral("%1 vol. %2").arg(text, Volume->GetDisplayText());
+        text += QLatin1String(" vol. ") + Volume->GetDisplayText();
     if (IssueNr != NoIssueNr && IssueNr != 0)
-        text = QStringLiteral("%1 #%2").arg(text).arg(IssueNr);
+        text += QLatin1String(" #") + QString::number(IssueNr);
     if (!MainSection->Credits.RoleAbsent(bfAuthor))
-        text = QStringLiteral("%1 - %2").arg(text, MainSection->Credits.GetRoleText(bfAuthor));
+        text += QLatin1String(" - ") + MainSection->Credits.GetRoleText(bfAuthor);
     return text;
 }
 

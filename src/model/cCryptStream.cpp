@@ -81,18 +81,6 @@ bool IsAscii(QByteArrayView b)
     return std::all_of(b.begin(), b.end(), [](char c) { return quint8(c) < 0x80; });
 }
 
-// A Windows-1252 text that happens to start with the marker's three characters goes the UTF-8 way,
-// so that reading it back cannot mistake it for marked UTF-8.
-QByteArray PlainBytes(QStringView s)
-{
-    if (Win1252::CanEncode(s)) {
-        QByteArray bytes = Win1252::Encode(s);
-        if (!bytes.startsWith(Utf8Bom))
-            return bytes;
-    }
-    return Utf8Bom.toByteArray() + s.toUtf8();
-}
-
 // QString::fromUtf8 drops a leading U+FEFF, which belongs to the text; only then the slower decoder.
 QString Utf8ToString(QByteArrayView utf8)
 {
@@ -235,16 +223,36 @@ QByteArray ScrambleBytes(QByteArray bytes, const std::array<quint8, 8>& key)
 
 // --- TValueWriter ---
 
-TValueWriter::TValueWriter(QByteArray& out) : m_out(out) {}
+TValueWriter::TValueWriter(qsizetype expectedSize)
+{
+    m_out.resize(std::max<qsizetype>(expectedSize, 0));
+    m_data = m_out.data();
+}
 
-void TValueWriter::WriteTag(int tag) { m_out.append(char(tag)); }
+void TValueWriter::Expand(qsizetype n)
+{
+    m_out.resize(std::max(m_size + n, std::max<qsizetype>(2 * m_out.size(), 4096)));
+    m_data = m_out.data();
+}
+
+QByteArray TValueWriter::Bytes() const { return QByteArray(m_data, m_size); }
+
+QByteArray TValueWriter::TakeBytes()
+{
+    m_out.truncate(m_size);
+    QByteArray bytes = std::move(m_out);
+    m_out = QByteArray();
+    m_data = nullptr;
+    m_size = 0;
+    return bytes;
+}
+
+void TValueWriter::WriteTag(int tag) { *Grow(1) = char(tag); }
 
 template <typename T>
 void TValueWriter::WriteLE(T v)
 {
-    char bytes[sizeof(T)];
-    qToLittleEndian(v, bytes);
-    m_out.append(bytes, sizeof(T));
+    qToLittleEndian(v, Grow(sizeof(T)));
 }
 
 void TValueWriter::WriteInteger(qint32 v)
@@ -269,13 +277,55 @@ void TValueWriter::WriteText(const QString& s)
         WriteUtf8Text(s.toUtf8());
 }
 
+// The plain bytes of a scrambled text go through a buffer the writer keeps, and a text that scrambles
+// to bytes above 0x7F is stored as the UTF-8 of those bytes read as Windows-1252, encoded straight
+// into the output: a collection of many texts is written without an allocation per text.
 void TValueWriter::WriteScrambled(const QString& s)
 {
-    const QByteArray scrambled = ScrambleBytes(PlainBytes(s), CurrentScrambleKey);
-    if (IsAscii(scrambled))
-        WriteAsciiText(scrambled);
-    else
-        WriteUtf8Text(Win1252::Decode(scrambled).toUtf8());
+    SetPlainBytes(s);
+    ScrambleInPlace(m_plain.data(), m_plain.size(), CurrentScrambleKey);
+    if (IsAscii(QByteArrayView(m_plain))) {
+        WriteAsciiText(m_plain);
+        return;
+    }
+    qsizetype length = 0;
+    for (const char b : m_plain) {
+        const char16_t c = DecodeTable[quint8(b)];
+        length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+    WriteLength32(Tag::Utf8Text, length);
+    char* out = Grow(length);
+    for (const char b : m_plain) {
+        const char16_t c = DecodeTable[quint8(b)];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// A Windows-1252 text that happens to start with the marker's three characters goes the UTF-8 way,
+// so that reading it back cannot mistake it for marked UTF-8.
+void TValueWriter::SetPlainBytes(QStringView s)
+{
+    m_plain.resize(s.size());
+    char* out = m_plain.data();
+    for (const QChar c : s) {
+        const int b = ByteOf(c.unicode());
+        if (b < 0) {
+            m_plain = Utf8Bom.toByteArray() + s.toUtf8();
+            return;
+        }
+        *out++ = char(b);
+    }
+    if (m_plain.startsWith(Utf8Bom))
+        m_plain = Utf8Bom.toByteArray() + s.toUtf8();
 }
 
 void TValueWriter::WriteBoolean(bool v) { WriteTag(v ? Tag::True : Tag::False); }
@@ -297,9 +347,11 @@ void TValueWriter::WriteListBegin() { WriteTag(Tag::List); }
 
 void TValueWriter::WriteListEnd() { WriteTag(Tag::ListEnd); }
 
-void TValueWriter::WriteRaw(QByteArrayView bytes) { m_out.append(bytes); }
-
-qint64 TValueWriter::Size() const { return m_out.size(); }
+void TValueWriter::WriteRaw(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(Grow(bytes.size()), bytes.data(), size_t(bytes.size()));
+}
 
 void TValueWriter::WriteAsciiText(QByteArrayView bytes)
 {
@@ -309,13 +361,13 @@ void TValueWriter::WriteAsciiText(QByteArrayView bytes)
     } else {
         WriteLength32(Tag::LongText, bytes.size());
     }
-    m_out.append(bytes);
+    WriteRaw(bytes);
 }
 
 void TValueWriter::WriteUtf8Text(QByteArrayView utf8)
 {
     WriteLength32(Tag::Utf8Text, utf8.size());
-    m_out.append(utf8);
+    WriteRaw(utf8);
 }
 
 void TValueWriter::WriteLength32(int tag, qsizetype n)

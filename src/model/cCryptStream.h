@@ -38,10 +38,12 @@ extern const std::array<quint8, 8> OldScrambleKey;      // files of format versi
 extern const std::array<quint8, 8> CurrentScrambleKey;  // files above 120; always used for writing
 QByteArray ScrambleBytes(QByteArray bytes, const std::array<quint8, 8>& key);  // its own inverse
 
-// Appends tagged values to a byte buffer.
+// Writes tagged values into a byte buffer of its own, which Bytes copies and TakeBytes hands over.
 class TValueWriter {
 public:
-    explicit TValueWriter(QByteArray& out);
+    TValueWriter() = default;
+    // Room for about that many bytes from the start.
+    explicit TValueWriter(qsizetype expectedSize);
     void WriteInteger(qint32 v);  // smallest of tag 2, 3, 4
     void WriteText(const QString& s);
     void WriteScrambled(const QString& s);  // always the current key
@@ -51,17 +53,36 @@ public:
     void WriteListBegin();
     void WriteListEnd();
     void WriteRaw(QByteArrayView bytes);  // untagged bytes (thumbnail bitmaps)
-    qint64 Size() const;
+    qint64 Size() const { return m_size; }
+    // What was written so far.
+    QByteArray Bytes() const;
+    // What was written, taken out; the writer starts again empty.
+    QByteArray TakeBytes();
 
 private:
+    // Room for n more bytes after what was written; the buffer grows only when it is full, so a value
+    // costs a comparison and a copy.
+    char* Grow(qsizetype n)
+    {
+        if (m_out.size() - m_size < n)
+            Expand(n);
+        char* at = m_data + m_size;
+        m_size += n;
+        return at;
+    }
+    void Expand(qsizetype n);
     void WriteTag(int tag);
+    void SetPlainBytes(QStringView s);
     template <typename T>
     void WriteLE(T v);
     void WriteAsciiText(QByteArrayView bytes);
     void WriteUtf8Text(QByteArrayView utf8);
     void WriteLength32(int tag, qsizetype n);  // tag and 4-byte length
 
-    QByteArray& m_out;
+    QByteArray m_out;  // never shared, so m_data stays valid until the buffer grows
+    char* m_data = nullptr;
+    qsizetype m_size = 0;  // the bytes written; the rest of m_out is room
+    QByteArray m_plain;    // the plain bytes of the scrambled text being written
 };
 
 // Reads tagged values from a byte buffer held by the caller. Every read checks the remaining bytes

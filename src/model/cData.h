@@ -1081,6 +1081,7 @@ private:
     const TItemVisitor* FVisitor = nullptr;  // set while a survey reads
     QSet<qint32> FSurveyedIDs;               // the identities of the items a survey read, for the loans
     int FSurveyed = 0;
+    qsizetype FSavedSize = 0;  // the size of the last file made by SaveToBytes
 
     // The identities in use, gathered once the counter is used up; known until an identity is read.
     QSet<qint32> FUsedIDs;

@@ -757,13 +757,19 @@ std::unique_ptr<TCreditItem> TCreditList::CreateItem() { return std::make_unique
 
 QString TCreditList::GetRoleText(qint32 role) const
 {
-    QStringList names;
+    // Most roles have one person, whose name is the text as it stands.
+    QString text;
+    int names = 0;
     for (TDataItem* item : FItems) {
         auto* credit = static_cast<TCreditItem*>(item);
-        if (credit->Role == role && credit->Person)
-            names << credit->Person->GetDisplayText();
+        if (credit->Role != role || !credit->Person)
+            continue;
+        if (names++ == 0)
+            text = credit->Person->GetDisplayText();
+        else
+            text += QLatin1String("; ") + credit->Person->GetDisplayText();
     }
-    return JoinTexts(names);
+    return text;
 }
 
 TDataItem* TCreditList::NewItem()

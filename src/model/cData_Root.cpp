@@ -576,19 +576,20 @@ void TRootItem::Write(TValueWriter& writer)
 
 QByteArray TRootItem::SaveToBytes()
 {
-    QByteArray bytes;
-    TValueWriter writer(bytes);
+    // A collection mostly grows by little between saves: room for the last size and a bit spares the
+    // copies of a buffer that doubles its way up to tens of megabytes.
+    TValueWriter writer(FSavedSize + FSavedSize / 16);
     Write(writer);
-    return bytes;
+    FSavedSize = writer.Size();
+    return writer.TakeBytes();
 }
 
 QByteArray TRootItem::FileSignature() const
 {
-    QByteArray bytes;
-    TValueWriter writer(bytes);
+    TValueWriter writer;
     writer.WriteText(FamilySignature);
     writer.WriteText(TypeName());
-    return bytes;
+    return writer.TakeBytes();
 }
 
 bool TRootItem::SaveToFile(const QString& fileName)

@@ -6,10 +6,24 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
 
 #include <ZXing/ReadBarcode.h>
 
 namespace {
+
+bool TooLarge(const QSize& size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() > MaxBarcodePicturePixels;
+}
+
+QString TooLargeText(const QSize& size)
+{
+    return QStringLiteral("The picture is too large to be read: %1 x %2")
+        .arg(size.width())
+        .arg(size.height());
+}
 
 TPictureCodes Decode(QImageReader& reader)
 {
@@ -17,15 +31,45 @@ TPictureCodes Decode(QImageReader& reader)
     // Photos from phones are often stored on their side with a note to turn them.
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxBarcodePicturePixels)
-        return {{},
-                QStringLiteral("The picture is too large to be read: %1 x %2")
-                    .arg(size.width())
-                    .arg(size.height())};
+    if (TooLarge(size))
+        return {{}, TooLargeText(size)};
     const QImage picture = reader.read();
     if (picture.isNull())
         return {{}, QStringLiteral("The picture cannot be read: %1").arg(reader.errorString())};
     return ReadPictureCodes(picture);
+}
+
+// The picture files of dropped or pasted data: files of this computer, named as links or as a pasted
+// "file://" address; a file manager's copied file comes as either.
+QStringList PictureFiles(const QMimeData& data)
+{
+    QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() && data.hasText())
+        for (const QString& line : data.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (const QUrl url(line.trimmed()); url.isLocalFile())
+                urls << url;
+    static const QList<QByteArray> Formats = QImageReader::supportedImageFormats();
+    QStringList files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && Formats.contains(QFileInfo(url.toLocalFile()).suffix().toLower().toLatin1()))
+            files << url.toLocalFile();
+    return files;
+}
+
+// The first encoded picture the data hold (PNG, JPEG, ...), read with the limits of a file.
+QString EncodedPictureFormat(const QMimeData& data)
+{
+    for (const QString& format : data.formats())
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    return {};
+}
+
+void Append(TPictureCodes& all, const TPictureCodes& more)
+{
+    all.Codes << more.Codes;
+    if (all.Error.isEmpty())
+        all.Error = more.Error;
 }
 
 }  // namespace
@@ -92,4 +136,31 @@ QString PictureProblem(const TPictureCodes& codes)
         return {};
     return codes.Codes.isEmpty() ? QStringLiteral("No barcode was found in the picture.")
                                  : codes.Codes.first().Message();
+}
+
+bool HoldsPicture(const QMimeData& data)
+{
+    return !PictureFiles(data).isEmpty() || !EncodedPictureFormat(data).isEmpty() || data.hasImage();
+}
+
+TPictureCodes ReadMimePictureCodes(const QMimeData& data)
+{
+    if (const QStringList files = PictureFiles(data); !files.isEmpty()) {
+        TPictureCodes all;
+        for (const QString& file : files)
+            Append(all, ReadPictureFileCodes(file));
+        // Codes found in one picture count even when another could not be read.
+        if (!all.Codes.isEmpty())
+            all.Error.clear();
+        return all;
+    }
+    if (const QString format = EncodedPictureFormat(data); !format.isEmpty())
+        return ReadPictureDataCodes(data.data(format));
+    // A picture another part of this program put there, already decoded.
+    const QImage picture = data.imageData().value<QImage>();
+    if (picture.isNull())
+        return {{}, QStringLiteral("No picture was given.")};
+    if (TooLarge(picture.size()))
+        return {{}, TooLargeText(picture.size())};
+    return ReadPictureCodes(picture);
 }

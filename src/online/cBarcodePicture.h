@@ -10,6 +10,7 @@
 
 class QByteArray;
 class QImage;
+class QMimeData;
 
 // Picture files larger than this are not read.
 constexpr qint64 MaxBarcodePictureBytes = 50 * 1024 * 1024;
@@ -28,6 +29,11 @@ TPictureCodes ReadPictureCodes(const QImage& picture);
 // A picture file's or picture data's codes.
 TPictureCodes ReadPictureFileCodes(const QString& path);
 TPictureCodes ReadPictureDataCodes(const QByteArray& data);
+
+// Whether dropped or pasted data hold a picture: picture files of this computer, or a picture itself.
+bool HoldsPicture(const QMimeData& data);
+// The codes of every picture that dropped or pasted data hold, under the same limits as a file.
+TPictureCodes ReadMimePictureCodes(const QMimeData& data);
 
 // The ISBNs of a picture's codes, in order, each once.
 QStringList PictureIsbns(const TPictureCodes& codes);

@@ -8,6 +8,8 @@
 #include "online/cBarcodePicture.h"
 #include "online/cCueCat.h"
 #include "online/cOnlineQuery.h"
+#include "online/fCameraScan.h"
+#include "online/fPictureInput.h"
 #include "platform/Messenger.h"
 
 #include <QCheckBox>
@@ -47,6 +49,8 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
       btLoadISBN(Named(new QPushButton(QStringLiteral("Load...")), "btLoadISBN")),
       btSaveISBN(Named(new QPushButton(QStringLiteral("Save...")), "btSaveISBN")),
       btFromPicture(Named(new QPushButton(QStringLiteral("From &Picture...")), "btFromPicture")),
+      btFromCamera(Named(new QPushButton(QStringLiteral("From &Camera...")), "btFromCamera")),
+      btPastePicture(Named(new QPushButton(QStringLiteral("Paste Picture")), "btPastePicture")),
       ckDownloadImage(Named(new QCheckBox(QStringLiteral("Download &Image if available")), "ckDownloadImage"))
 {
     setObjectName(QStringLiteral("fmOnlineQueryBook"));
@@ -79,18 +83,24 @@ TfmOnlineQueryBook::TfmOnlineQueryBook(QWidget* owner, TRootItem& root)
     FCriteriaLayout->insertWidget(0, pcCriteria);
     auto* picture = new QHBoxLayout;
     picture->addWidget(btFromPicture);
+    picture->addWidget(btFromCamera);
+    picture->addWidget(btPastePicture);
     picture->addStretch();
     FCriteriaLayout->insertLayout(1, picture);
     FCriteriaLayout->addWidget(ckDownloadImage);
     mmISBN->setTabChangesFocus(true);
     // Enter in the criteria searches.
-    for (QPushButton* button : {btLoadISBN, btSaveISBN, btFromPicture})
+    for (QPushButton* button : {btLoadISBN, btSaveISBN, btFromPicture, btFromCamera, btPastePicture})
         button->setAutoDefault(false);
+    btFromCamera->setEnabled(TfmCameraScan::CameraAvailable());
+    PictureInput = new TPictureInput(*this, [this](const TPictureCodes& codes) { TakePictureCodes(codes); });
+    PictureInput->BindPasteButton(*btPastePicture);
 
     connect(edISBN, &QLineEdit::editingFinished, this, &TfmOnlineQueryBook::edISBNExit);
     connect(btLoadISBN, &QPushButton::clicked, this, &TfmOnlineQueryBook::btLoadISBNClick);
     connect(btSaveISBN, &QPushButton::clicked, this, &TfmOnlineQueryBook::btSaveISBNClick);
     connect(btFromPicture, &QPushButton::clicked, this, &TfmOnlineQueryBook::btFromPictureClick);
+    connect(btFromCamera, &QPushButton::clicked, this, &TfmOnlineQueryBook::btFromCameraClick);
     connect(pcCriteria, &QTabWidget::currentChanged, this, &TfmOnlineQueryBook::pcCriteriaChange);
     connect(ckDownloadImage, &QCheckBox::toggled, this, [this](bool on) { FQuery->DownloadImage = on; });
     FQuery->OnProgress = [this](int done, int total) {
@@ -251,15 +261,16 @@ bool TfmOnlineQueryBook::TakeScan(const TScanResult& scan)
     return true;
 }
 
-void TfmOnlineQueryBook::btFromPictureClick()
+void TfmOnlineQueryBook::btFromPictureClick() { PictureInput->ChooseFile(); }
+
+void TfmOnlineQueryBook::btFromCameraClick()
 {
-    const QString file =
-        FileDialogs().OpenFile(QStringLiteral("Read Barcodes From Picture"),
-                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)"));
-    if (file.isEmpty())
-        return;
-    const TPictureCodes codes = ReadPictureFileCodes(file);
+    TfmCameraScan::Execute(
+        this, [this](const TScanResult& scan) { return TakeScan(scan) && pcCriteria->currentIndex() == 1; });
+}
+
+void TfmOnlineQueryBook::TakePictureCodes(const TPictureCodes& codes)
+{
     const QStringList isbns = PictureIsbns(codes);
     if (isbns.isEmpty()) {
         Messenger().ShowInfo(PictureProblem(codes));

@@ -9,6 +9,8 @@
 class QLineEdit;
 class QTabWidget;
 class TBookSearchCriteria;
+class TPictureInput;
+struct TPictureCodes;
 struct TScanResult;
 
 class TfmOnlineQueryBook : public TfmOnlineQueryBase {
@@ -28,8 +30,12 @@ public:
     void btLoadISBNClick();
     void btSaveISBNClick();
     void pcCriteriaChange();
-    // Reads the barcodes of a picture file: one ISBN goes where a scan goes, several onto the ISBN list.
+    // Reads the barcodes of a picture file; dropped and pasted pictures are read the same way.
     void btFromPictureClick();
+    // Reads barcodes from the camera's picture, each ISBN as a scan, until one lands in the ISBN edit.
+    void btFromCameraClick();
+    // The ISBNs of a picture: one goes where a scan goes, several onto the ISBN list.
+    void TakePictureCodes(const TPictureCodes& codes);
     // A scan for this dialog: into the ISBN list on the "Multiple" page, else into the ISBN edit. Whether
     // the dialog took it (not while a search runs).
     bool TakeScan(const TScanResult& scan);
@@ -37,7 +43,8 @@ public:
     QTabWidget* pcCriteria;
     QLineEdit *edISBN, *edTitle, *edAuthor;
     QPlainTextEdit* mmISBN;
-    QPushButton *btLoadISBN, *btSaveISBN, *btFromPicture;
+    QPushButton *btLoadISBN, *btSaveISBN, *btFromPicture, *btFromCamera, *btPastePicture;
+    TPictureInput* PictureInput;
     QCheckBox* ckDownloadImage;
 
 protected:

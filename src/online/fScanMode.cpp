@@ -5,6 +5,8 @@
 #include "book/cBookData.h"
 #include "online/cBarcodePicture.h"
 #include "online/cScanMode.h"
+#include "online/fCameraScan.h"
+#include "online/fPictureInput.h"
 #include "platform/Messenger.h"
 
 #include <QHBoxLayout>
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,8 @@ TfmScanMode::TfmScanMode(QWidget* owner, TBookRoot& root)
     : QDialog(owner), lvScans(Named(new QTreeWidget, "lvScans")), laLastScan(Named(new QLabel, "laLastScan")),
       edCode(Named(new QLineEdit, "edCode")),
       btFromPicture(Named(new QPushButton(QStringLiteral("From &Picture...")), "btFromPicture")),
+      btFromCamera(Named(new QPushButton(QStringLiteral("From &Camera...")), "btFromCamera")),
+      btPastePicture(Named(new QPushButton(QStringLiteral("Paste Picture")), "btPastePicture")),
       btLookUp(Named(new QPushButton(QStringLiteral("Look Up...")), "btLookUp")),
       btClose(Named(new QPushButton(QStringLiteral("&Close")), "btClose")),
       FQueue(std::make_unique<TScanQueue>(root, BatchListPath()))
@@ -43,11 +46,14 @@ TfmScanMode::TfmScanMode(QWidget* owner, TBookRoot& root)
     lvScans->setColumnWidth(0, 150);
     lvScans->setColumnWidth(1, 110);
     edCode->setPlaceholderText(QStringLiteral("Scan a book, or type its ISBN and press Enter"));
-    for (QPushButton* button : {btFromPicture, btLookUp, btClose})
+    for (QPushButton* button : {btFromPicture, btFromCamera, btPastePicture, btLookUp, btClose})
         button->setAutoDefault(false);
+    btFromCamera->setEnabled(TfmCameraScan::CameraAvailable());
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btFromPicture);
+    buttons->addWidget(btFromCamera);
+    buttons->addWidget(btPastePicture);
     buttons->addStretch();
     buttons->addWidget(btLookUp);
     buttons->addWidget(btClose);
@@ -56,10 +62,13 @@ TfmScanMode::TfmScanMode(QWidget* owner, TBookRoot& root)
     layout->addWidget(lvScans, 1);
     layout->addWidget(laLastScan);
     layout->addLayout(buttons);
-    resize(560, 420);
+    resize(600, 420);
+    PictureInput = new TPictureInput(*this, [this](const TPictureCodes& codes) { TakePictureCodes(codes); });
+    PictureInput->BindPasteButton(*btPastePicture);
 
     connect(edCode, &QLineEdit::returnPressed, this, &TfmScanMode::edCodeReturn);
     connect(btFromPicture, &QPushButton::clicked, this, &TfmScanMode::btFromPictureClick);
+    connect(btFromCamera, &QPushButton::clicked, this, &TfmScanMode::btFromCameraClick);
     connect(btLookUp, &QPushButton::clicked, this, &QDialog::accept);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     laLastScan->setText(
@@ -90,15 +99,18 @@ void TfmScanMode::edCodeReturn()
     ShowLast();
 }
 
-void TfmScanMode::btFromPictureClick()
+void TfmScanMode::btFromPictureClick() { PictureInput->ChooseFile(); }
+
+void TfmScanMode::btFromCameraClick()
 {
-    const QString file =
-        FileDialogs().OpenFile(QStringLiteral("Read Barcodes From Picture"),
-                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)"));
-    if (file.isEmpty())
-        return;
-    const TPictureCodes codes = ReadPictureFileCodes(file);
+    TfmCameraScan::Execute(this, [this](const TScanResult& scan) {
+        TakeScan(scan);
+        return true;
+    });
+}
+
+void TfmScanMode::TakePictureCodes(const TPictureCodes& codes)
+{
     if (codes.Codes.isEmpty()) {
         Messenger().ShowInfo(PictureProblem(codes));
         return;

@@ -10,7 +10,9 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TBookRoot;
+class TPictureInput;
 class TScanQueue;
+struct TPictureCodes;
 struct TScanResult;
 
 class TfmScanMode : public QDialog {
@@ -26,11 +28,15 @@ public:
     void TakeScan(const TScanResult& scan);
     void edCodeReturn();
     void btFromPictureClick();
+    void btFromCameraClick();
+    // Every code of a picture (chosen, dropped or pasted) becomes a row.
+    void TakePictureCodes(const TPictureCodes& codes);
 
     QTreeWidget* lvScans;
     QLabel* laLastScan;
     QLineEdit* edCode;
-    QPushButton *btFromPicture, *btLookUp, *btClose;
+    QPushButton *btFromPicture, *btFromCamera, *btPastePicture, *btLookUp, *btClose;
+    TPictureInput* PictureInput;
 
 private:
     void ShowLast();

@@ -2,9 +2,11 @@
 
 #include "platform/AtomicFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -15,7 +17,8 @@
 
 namespace {
 
-// Our files are a few hundred bytes; anything much larger at their names is not ours.
+// Our files are a few hundred bytes, our largest icon some kilobytes; anything much larger at their
+// names is not ours.
 constexpr qint64 MaxOwnFileSize = 64 * 1024;
 // Each cache tool gets this long (milliseconds) before it is killed; the program is on its way out.
 constexpr int ToolTimeLimit = 5000;
@@ -151,27 +154,30 @@ bool UsableExtension(const QString& normalized)
     });
 }
 
-// Puts `content` at `path` unless the file there already holds it or is not ours. Failures are silent;
-// a failed write leaves the old file as it was.
-void WriteOwnFile(const QString& path, const QByteArray& content, const QString& marker)
+// Puts `content` at `path` unless the file there already holds it or is not ours. A failed write leaves
+// the old file as it was; false only when the file should have been written and was not.
+bool WriteOwnFile(const QString& path, const QByteArray& content, const QString& marker)
 {
     const QFileInfo info(path);
     if (info.isSymLink())  // we never make links
-        return;
+        return true;
     if (info.exists()) {
         if (!info.isFile() || info.size() > MaxOwnFileSize)
-            return;
+            return true;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return;
+            return true;
         const QByteArray old = file.readAll();
         if (old == content || !old.contains(marker.toUtf8()))
-            return;
+            return true;
     } else if (!QDir().mkpath(info.absolutePath())) {
-        return;
+        return false;
     }
-    TAtomicFile::Write(path, content);
+    return TAtomicFile::Write(path, content);
 }
+
+// The note in our icons: short enough for the PNG writer to keep it uncompressed, so it can be found.
+QString IconMarker(const QString& name) { return QStringLiteral("Icon of %1").arg(name); }
 
 // A plain blocking wait: this runs while the main window is being destroyed, where an event loop could
 // deliver events to half-destroyed widgets.
@@ -237,6 +243,8 @@ QString TAssociate::MimeType() const
     return QStringLiteral("application/x-%1-%2").arg(app, type.isEmpty() ? QStringLiteral("file") : type);
 }
 
+QString TAssociate::IconName() const { return Slug(FAppKey); }
+
 QString TAssociate::DesktopEntryPath() const
 {
     const QString folder = DataFolder();
@@ -277,7 +285,10 @@ void TAssociate::RegisterApplication()
         entry += QStringLiteral("Comment=") + EntryValue(FDescription) + u'\n';
     entry += QStringLiteral("Exec=") + EntryValue(arguments.join(u' ')) + u'\n';
     entry += QStringLiteral("TryExec=") + EntryValue(FAppPath.isEmpty() ? program : FAppPath) + u'\n';
-    entry += QStringLiteral("Icon=") + EntryValue(IsImageFile(FIconFile) ? FIconFile : app) + u'\n';
+    const bool iconFile = IsImageFile(FIconFile);
+    if (!iconFile && FIconPicture)
+        WriteAppIcons(DataFolder(), IconName(), FIconPicture);
+    entry += QStringLiteral("Icon=") + EntryValue(iconFile ? FIconFile : IconName()) + u'\n';
     entry += QStringLiteral("Terminal=false\n");
     entry += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
     entry += QStringLiteral("Categories=Office;\n");
@@ -323,16 +334,38 @@ void TAssociate::NotifyShell()
                  applications + QStringLiteral("/mimeinfo.cache"));
 }
 
-void RegisterFileType(const QString& programPath, const QString& extension, const QString& description)
+bool WriteAppIcons(const QString& dataFolder, const QString& name, const TIconPicture& picture)
+{
+    if (dataFolder.isEmpty() || name.isEmpty() || !picture)
+        return false;
+    bool written = true;
+    for (const int size : AppIconSizes) {
+        QImage icon = picture(size);
+        icon.setText(QStringLiteral("Software"), IconMarker(name));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!icon.save(&buffer, "PNG"))
+            return false;
+        const QString path =
+            QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(dataFolder, QString::number(size), name);
+        written = WriteOwnFile(path, png, IconMarker(name)) && written;
+    }
+    return written;
+}
+
+void RegisterFileType(const QString& programPath, const QString& extension, const QString& description,
+                      const TIconPicture& icon)
 {
     if (programPath.isEmpty())
         return;
     try {
         TAssociate associate;
-        associate.SetAppKey(QStringLiteral("Tomekeep"));
+        associate.SetAppKey(ProgramAppKey);
         associate.SetAppPath(programPath);
         associate.SetIconFile(programPath);
         associate.SetIconIndex(0);
+        associate.SetIconPicture(icon);
         associate.SetVerb(QStringLiteral("Open"));
         associate.SetCommand(TAssociate::CommandFor(programPath));
         associate.SetDescription(description);

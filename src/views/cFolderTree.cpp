@@ -6,8 +6,16 @@
 #include "platform/SettingsStore.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
+
+// A folder list's single column fills the list but for room for the scroll bar.
+int FolderColumnWidth(int listWidth)
+{
+    const int width = listWidth - 30;
+    return width < 0 ? 100 : width;
+}
 
 const QString NoFolders = QStringLiteral("No Folders");
 
@@ -209,9 +217,30 @@ void TFolderTree::CollectItems(TDataRefList& list, const TFilterFieldRefList* pa
     for (TDataItem* item : *Root.Items)
         if (Passes(pathFilter, item) && Passes(&userFilter, item))
             found.Add(item);
-    if (const TSortFieldRefList* sort = SortFieldsFor(lkMainItems))
-        found.SortByFields(sort->Keys());
+    if (const TSortFieldRefList* sort = SortFieldsFor(lkMainItems)) {
+        const QList<TSortKey> keys = sort->Keys();
+        found.SortByFields(keys);
+        RememberSorted(keys, found);
+    }
     list.AddAll(found);
+}
+
+void TFolderTree::RememberSorted(const QList<TSortKey>& keys, const TDataRefList& items)
+{
+    if (!FSorted)
+        QTimer::singleShot(0, this, [this] { FSorted.reset(); });
+    FSorted = TSortedItems{keys, QList<TDataItem*>(items.begin(), items.end())};
+}
+
+bool TFolderTree::ListSortedAlready(const QList<TSortKey>& keys) const
+{
+    const auto sameKey = [](const TSortKey& a, const TSortKey& b) {
+        return a.Field == b.Field && a.Order == b.Order;
+    };
+    return FSorted
+           && std::equal(keys.begin(), keys.end(), FSorted->Keys.begin(), FSorted->Keys.end(), sameKey)
+           && std::equal(CurrentList.begin(), CurrentList.end(), FSorted->Items.begin(),
+                         FSorted->Items.end());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -615,6 +644,15 @@ void TFolderTree::SetListKind(int kind)
     }
 }
 
+void TFolderTree::SetListViewWidth(int width)
+{
+    ListViewWidth = width;
+    if (ListKind() != lkFolders || List.Columns().size() != 1)
+        return;
+    List.SetColumnWidth(0, FolderColumnWidth(width));
+    emit List.ColumnsChanged();
+}
+
 void TFolderTree::BuildColumns()
 {
     QList<TItemListModel::TColumn> columns;
@@ -624,9 +662,8 @@ void TFolderTree::BuildColumns()
         TGroupFieldRefList& groups = GroupFields();
         const int level = GroupLevelOf(SelectedNode());
         const TDataField* field = level < groups.Count() ? groups.Ref(level)->Field : nullptr;
-        const int width = ListViewWidth - 30;
         columns << TItemListModel::TColumn{field ? field->GetDisplayNamePlain() : QString(), 0,
-                                           width < 0 ? 100 : width, nullptr};
+                                           FolderColumnWidth(ListViewWidth), nullptr};
     } else if (TColumnFieldRefList* fields = ColumnFieldsFor(kind)) {
         for (int i = 0; i < fields->Count(); ++i) {
             TColumnField* column = fields->Column(i);

@@ -10,6 +10,7 @@
 #include "views/cItemListModel.h"
 
 #include <QObject>
+#include <optional>
 
 class TSettingsStore;
 
@@ -71,6 +72,8 @@ public:
     bool Updating = false;
     // The list view's width, for the single column of a folder list.
     int ListViewWidth = 400;
+    // The list view has a new width; a folder list's single column follows it.
+    void SetListViewWidth(int width);
 
     // Field lists of the main items (item kind 2).
     TColumnFieldRefList ItemColumnFields;
@@ -226,6 +229,17 @@ private:
     static qint32 IdentityOf(TDataObject* object);
     static TTreeNode* FindChild(const TTreeNode* node, qint32 id);
     const TDataField* SortNameField() const;
+    void RememberSorted(const QList<TSortKey>& keys, const TDataRefList& items);
+    bool ListSortedAlready(const QList<TSortKey>& keys) const;
+
+    // The items CollectItems sorted last and the keys it sorted them on, kept until the event loop runs
+    // again: a list that takes those items in that order right after (a folder's list filled from the
+    // folder just built) is not sorted a second time, and no change to the items can come between.
+    struct TSortedItems {
+        QList<TSortKey> Keys;
+        QList<TDataItem*> Items;
+    };
+    std::optional<TSortedItems> FSorted;
 };
 
 // The book program's grouping: a book view and a contents view over the books' sections, each with its

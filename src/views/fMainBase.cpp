@@ -5,6 +5,7 @@
 #include "app/cGatherixPrefs.h"
 #include "app/cGlobal.h"
 #include "app/cInternetConnection.h"
+#include "app/cProgramIcon.h"
 #include "app/dGlobal.h"
 #include "app/fAbout.h"
 #include "app/fFormPlacement.h"
@@ -83,7 +84,7 @@ TfmMainBase::~TfmMainBase()
     // Double-clicking a collection file in the desktop's file manager opens it with this program.
     if (FDocument)
         RegisterFileType(QCoreApplication::applicationFilePath(), Root().FileExtension(),
-                         Root().TypeDisplayName());
+                         Root().TypeDisplayName(), ProgramIcon);
     // The views go with the window; the models they show go first.
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(tvMain), static_cast<QAbstractItemView*>(lvMain),
@@ -870,7 +871,7 @@ void TfmMainBase::miFolderPresetClick(int preset)
 bool TfmMainBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == lvMain)
-        Folders().ListViewWidth = lvMain->width();
+        Folders().SetListViewWidth(lvMain->width());
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -126,10 +126,10 @@ TEST(Damage, ASurveyCountsWhatALoadKeeps)
 
 TEST(Damage, WhatTheFileHeldIsQuotedWithItsControlCharactersEscaped)
 {
-    QByteArray bytes;
-    TValueWriter writer(bytes);
+    TValueWriter writer;
     writer.WriteText("Quorvane");
     writer.WriteText(QStringLiteral("Bo\x01ok\r\n"));
+    const QByteArray bytes = writer.TakeBytes();
     auto root = TRootItem::New<TBookRoot>();
     const TLoadResult result = root->LoadFromBytes(bytes, "other.tmk");
     EXPECT_EQ(result.Status, TLoadResult::Failed);

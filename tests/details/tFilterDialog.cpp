@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,6 +209,28 @@ TEST_F(FilterDialogTest, EditorsWriteTheValuesOfEachConditionClass)
     const QString expected = Filter.GetDescription();
     SetShortDateFormatOverride(QString());
     EXPECT_EQ(statusText, expected);
+}
+
+// The "Value" caption stands centred over both value columns, not over the first one alone.
+TEST_F(FilterDialogTest, TheValueHeaderSpansBothValueColumns)
+{
+    Run([](TfmFilterBaseNew& form) {
+        QHeaderView& header = *Grid(form).horizontalHeader();
+        EXPECT_EQ(Grid(form).horizontalHeaderItem(1)->text(), "Value");
+        const int from = header.sectionViewportPosition(1);
+        const int to = header.sectionViewportPosition(2) + header.sectionSize(2);
+        const QImage picture = header.grab().toImage();
+        // The caption's letters are the dark pixels between the outer borders of the two columns.
+        int left = to, right = from;
+        for (int y = 2; y < picture.height() - 2; ++y)
+            for (int x = from + 3; x < to - 3; ++x)
+                if (qGray(picture.pixel(x, y)) < 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right);
+        EXPECT_NEAR((left + right) / 2, (from + to) / 2, 6);
+    });
 }
 
 TEST_F(FilterDialogTest, CombinationAndCaseSensitivityAreKept)

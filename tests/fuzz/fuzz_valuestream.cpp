@@ -15,9 +15,9 @@ void CheckTextRoundTrip(const QString& text, bool scrambled)
     if (!text.isValidUtf16())  // a lone surrogate from tag 18 has no UTF-8 form
         return;
     try {
-        QByteArray out;
-        TValueWriter writer(out);
+        TValueWriter writer;
         scrambled ? writer.WriteScrambled(text) : writer.WriteText(text);
+        const QByteArray out = writer.TakeBytes();
         TValueReader reader(out);
         if ((scrambled ? reader.ReadScrambled() : reader.ReadText()) != text || reader.Remaining() != 0)
             std::abort();

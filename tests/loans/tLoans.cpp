@@ -155,8 +155,9 @@ TEST_F(LoansTest, CurrentLoanFollowsReplacedAndRemovedRecords)
             break;
         }
         EXPECT_EQ(book->CurrentLoan != nullptr, c.StillLent);
-        if (book->CurrentLoan)
+        if (book->CurrentLoan) {
             EXPECT_EQ(book->CurrentLoan->ReturnDate, 0);
+        }
         // The loan columns read through the link; the notes show only for a book still lent.
         EXPECT_EQ(book->GetValueAsString(Root->FieldByID(fiLoanNotes)),
                   c.StillLent && c.What != RemoveReturned ? QStringLiteral("corrected") : QString());

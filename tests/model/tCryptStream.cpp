@@ -19,10 +19,12 @@ QByteArray Bytes(std::initializer_list<int> values)
 
 QByteArray Written(const std::function<void(TValueWriter&)>& write)
 {
-    QByteArray out;
-    TValueWriter writer(out);
+    TValueWriter writer;
     write(writer);
+    const QByteArray out = writer.Bytes();
     EXPECT_EQ(writer.Size(), out.size());
+    EXPECT_EQ(writer.TakeBytes(), out);
+    EXPECT_EQ(writer.Size(), 0);
     return out;
 }
 

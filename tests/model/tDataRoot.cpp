@@ -172,13 +172,12 @@ TEST_F(RootTest, HeadersOfOtherFilesAreRefused)
         QString message;
     };
     auto header = [](const QString& family, const QString& type) {
-        QByteArray bytes;
-        TValueWriter writer(bytes);
+        TValueWriter writer;
         writer.WriteText(family);
         writer.WriteText(type);
         writer.WriteInteger(130);
         writer.WriteInteger(100);
-        return bytes;
+        return writer.TakeBytes();
     };
     const Case cases[] = {
         {header("Other", "Test"), "This is not a Quorvane database"},
@@ -256,8 +255,7 @@ TEST_F(RootTest, DamagedValuesAreReadErrorsAndUndecodableThumbnailsCostOnlyTheTh
     badSignature[bmp] = 'X';
     QByteArray hugeExtent = whole;
     hugeExtent[bmp + 5] = char(0x7F);
-    QByteArray hugeText;
-    TValueWriter writer(hugeText);
+    TValueWriter writer;
     writer.WriteText("Quorvane");
     writer.WriteText("Test");
     writer.WriteInteger(130);
@@ -269,7 +267,8 @@ TEST_F(RootTest, DamagedValuesAreReadErrorsAndUndecodableThumbnailsCostOnlyTheTh
     writer.WriteListBegin();
     writer.WriteInteger(1);
     writer.WriteInteger(1);
-    hugeText += QByteArray::fromHex("14f0ffff7f616263");  // a UTF-8 text claiming 2 GB
+    const QByteArray hugeText =
+        writer.TakeBytes() + QByteArray::fromHex("14f0ffff7f616263");  // a UTF-8 text claiming 2 GB
     const Case cases[] = {
         {"undecodable bitmap", garbledPixels, false, false},
         {"no bitmap signature", badSignature, true, false},
@@ -295,8 +294,7 @@ TEST_F(RootTest, DamagedValuesAreReadErrorsAndUndecodableThumbnailsCostOnlyTheTh
 
 class TOldFileWriter {
 public:
-    TOldFileWriter(int formatVersion, int dataVersion)
-        : FVersion(formatVersion), FDataVersion(dataVersion), W(Bytes)
+    TOldFileWriter(int formatVersion, int dataVersion) : FVersion(formatVersion), FDataVersion(dataVersion)
     {
         W.WriteText("Quorvane");
         W.WriteText("Test");
@@ -353,7 +351,7 @@ public:
     }
     int FVersion;
     int FDataVersion;
-    QByteArray Bytes;
+    QByteArray Bytes() const { return W.Bytes(); }
     TValueWriter W;
 };
 
@@ -403,7 +401,7 @@ QByteArray OldFile(const OldCase& c)
         f.W.WriteInteger(2);  // a stored counter lower than the IDs read must not lower it
     if (c.formatVersion >= 110)
         f.W.WriteInteger(7);  // NextIndex
-    return f.Bytes;
+    return f.Bytes();
 }
 
 TEST_F(RootTest, OlderFormatsLoadAsConvertedCollections)
@@ -477,7 +475,7 @@ TEST_F(RootTest, ABooleanSlotHoldingAnotherTagReadsAsFalseAndTheFileReadsOn)
         f.W.WriteInteger(3);  // NextIndex
         f.List([] {});        // loans
         Messages.Reset();
-        WriteAll(Path("slot.col"), f.Bytes);
+        WriteAll(Path("slot.col"), f.Bytes());
         auto root = TRootItem::New<TTestRoot>();
         ASSERT_TRUE(root->LoadFromFile(Path("slot.col")));
         EXPECT_TRUE(Messages.Errors.isEmpty()) << qPrintable(Messages.Errors.join("|"));

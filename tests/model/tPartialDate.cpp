@@ -131,12 +131,12 @@ TEST_F(PartialDateTest, FileRecordIsYearIdMonthAndDay)
     TPartialDate noYear(Years);
     Fill(full, "1492", 10, 12);  // a new entry: it gets its identity when written
     Fill(noYear, nullptr, 5, 0);
-    QByteArray bytes;
-    TValueWriter writer(bytes);
+    TValueWriter writer;
     full.Write(writer);
     noYear.Write(writer);
     for (qint32 value : {987654, 4, 1})  // a year that the list lacks
         writer.WriteInteger(value);
+    const QByteArray bytes = writer.TakeBytes();
 
     TValueReader raw(bytes);
     EXPECT_NE(full.Year->ID, -1);

@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the online tests: the loopback server, the program's scripts, short time limits.
+// Shared by the online tests: the loopback server, the program's scripts, short time limits, barcode
+// pictures.
 
 #include "app/cGatherixPrefs.h"
 #include "app/cInternetConnection.h"
@@ -9,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStringList>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 inline QString ScriptsFolder() { return QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Scripts/"); }
 
@@ -36,4 +41,20 @@ inline QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// EAN-13 barcodes side by side, as the barcode library draws them.
+inline QImage BarcodePicture(const QStringList& codes)
+{
+    QImage picture(340 * int(codes.size()), 140, QImage::Format_Grayscale8);
+    picture.fill(255);
+    for (int i = 0; i < codes.size(); ++i) {
+        const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13)
+                                          .setMargin(10)
+                                          .encode(codes[i].toStdString(), 300, 120);
+        for (int y = 0; y < bits.height(); ++y)
+            for (int x = 0; x < bits.width(); ++x)
+                picture.scanLine(y)[340 * i + x] = bits.get(x, y) ? 0 : 255;
+    }
+    return picture;
 }

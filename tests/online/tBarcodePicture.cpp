@@ -1,5 +1,6 @@
 // Barcodes read from pictures: codes drawn by the barcode library's own writer, turned, saved as JPEG,
-// two on one picture, a grocery code and none at all; and pictures too large to be read.
+// two on one picture, a grocery code and none at all; pictures too large to be read; and pictures
+// dropped or pasted as files, addresses or picture data.
 
 #include "online/cBarcodePicture.h"
 
@@ -8,9 +9,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <QUrl>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -119,6 +122,59 @@ TEST(BarcodePicture, WhatCannotBeAPictureIsRefusedWithAReason)
     EXPECT_FALSE(codes.Error.isEmpty());
     EXPECT_EQ(ReadPictureFileCodes(folder.filePath("missing.png")).Error,
               folder.filePath("missing.png") + " is no file.");
+}
+
+TEST(BarcodePicture, DroppedOrPastedPicturesAreReadLikeFiles)
+{
+    QTemporaryDir folder;
+    const QString book = folder.filePath("book.png");
+    ASSERT_TRUE(Ean("9780306406157").save(book));
+    const QString notes = folder.filePath("notes.txt");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("9780306406157") > 0);
+    text.close();
+    const QImage huge(9000, 9000, QImage::Format_Mono);
+
+    const auto files = [](const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << (path.contains("://") ? QUrl(path) : QUrl::fromLocalFile(path));
+        data->setUrls(urls);
+        return data;
+    };
+    struct {
+        const char* Name;
+        std::unique_ptr<QMimeData> Data;
+        bool Picture;
+        QStringList Read;  // the codes, or the error
+    } cases[] = {
+        {"a picture file", files({book}), true, {"9780306406157=0306406152"}},
+        {"with a file that is no picture", files({notes, book}), true, {"9780306406157=0306406152"}},
+        {"only files that are no pictures", files({notes}), false, {"No picture was given."}},
+        {"a picture on the web", files({"https://example.org/book.png"}), false, {"No picture was given."}},
+        {"a copied file's address as text",
+         std::make_unique<QMimeData>(),
+         true,
+         {"9780306406157=0306406152"}},
+        {"picture data", std::make_unique<QMimeData>(), true, {"9780306406157=0306406152"}},
+        {"a picture of this program", std::make_unique<QMimeData>(), true, {"9780306406157=0306406152"}},
+        {"a picture too large",
+         std::make_unique<QMimeData>(),
+         true,
+         {"The picture is too large to be read: 9000 x 9000"}},
+        {"text", std::make_unique<QMimeData>(), false, {"No picture was given."}},
+    };
+    cases[4].Data->setText(QUrl::fromLocalFile(book).toString() + "\n");
+    cases[5].Data->setData("image/jpeg", Jpeg(Ean("9780306406157")));
+    cases[6].Data->setImageData(Ean("9780306406157"));
+    cases[7].Data->setImageData(huge);
+    cases[8].Data->setText("9780306406157");
+    for (const auto& c : cases) {
+        EXPECT_EQ(HoldsPicture(*c.Data), c.Picture) << c.Name;
+        const TPictureCodes codes = ReadMimePictureCodes(*c.Data);
+        EXPECT_EQ(codes.Error.isEmpty() ? Read(codes) : QStringList(codes.Error), c.Read) << c.Name;
+    }
 }
 
 }  // namespace

@@ -1,23 +1,33 @@
 // The online query dialog driven through its execute routine: the first display, the update mode, a
 // search with one hit taken with Add, Add Another, the ISBN edit, a batch on the Multiple page, scans,
-// and closing while a search waits for its answer.
+// pictures chosen, dropped and pasted, the camera window, and closing while a search waits for its answer.
 
 #include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
 #include "online/OnlineTestSupport.h"
+#include "online/cBarcodeCamera.h"
+#include "online/cBarcodePicture.h"
 #include "online/cCueCat.h"
 #include "online/cOnlineQuery.h"
+#include "online/fCameraScan.h"
 #include "online/fOnlineQueryBook.h"
+#include "online/fScanMode.h"
 #include "platform/Messenger.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCameraDevice>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaDevices>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,28 +36,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-// EAN-13 barcodes side by side, as the barcode library draws them.
-QImage TestPicture(const QStringList& codes)
-{
-    QImage picture(340 * int(codes.size()), 140, QImage::Format_Grayscale8);
-    picture.fill(255);
-    for (int i = 0; i < codes.size(); ++i) {
-        const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13)
-                                          .setMargin(10)
-                                          .encode(codes[i].toStdString(), 300, 120);
-        for (int y = 0; y < bits.height(); ++y)
-            for (int x = 0; x < bits.width(); ++x)
-                picture.scanLine(y)[340 * i + x] = bits.get(x, y) ? 0 : 255;
-    }
-    return picture;
-}
 
 class OnlineQueryDialogTest : public ::testing::Test {
 protected:
@@ -236,7 +228,7 @@ TEST_F(OnlineQueryDialogTest, ThePicturesOfSeveralBooksFillTheIsbnList)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("books.png");
-    ASSERT_TRUE(TestPicture({"9780306406157", "9780804429573"}).save(file));
+    ASSERT_TRUE(BarcodePicture({"9780306406157", "9780804429573"}).save(file));
     TQueuedFileDialogs dialogs;
     dialogs.Answers << file;
     SetFileDialogs(&dialogs);
@@ -249,6 +241,196 @@ TEST_F(OnlineQueryDialogTest, ThePicturesOfSeveralBooksFillTheIsbnList)
     });
     SetFileDialogs(nullptr);
     EXPECT_EQ(dialogs.Titles, QStringList({"Read Barcodes From Picture"}));
+}
+
+// Drags a picture over `target` and drops it there; whether the drop was taken.
+bool Drop(QWidget& target, const QMimeData& data)
+{
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+QStringList SortedLines(const QPlainTextEdit& edit)
+{
+    QStringList lines = edit.toPlainText().split('\n');
+    lines.sort();
+    return lines;
+}
+
+TEST_F(OnlineQueryDialogTest, DroppedPicturesAreReadLikeChosenOnesAndLargeOnesAreRefused)
+{
+    QTemporaryDir folder;
+    const QString books = folder.filePath("books.png");
+    ASSERT_TRUE(BarcodePicture({"9780306406157", "9780804429573"}).save(books));
+    const QString large = folder.filePath("large.png");
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(MaxBarcodePictureBytes + 1));
+    file.close();
+    Run([&](TfmOnlineQueryBook& form) {
+        // The file dropped on the ISBN edit: the edit box does not get the file's name as text.
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(books)});
+        EXPECT_TRUE(Drop(*form.edISBN, files));
+        EXPECT_EQ(form.edISBN->text(), "");
+        EXPECT_EQ(form.pcCriteria->currentIndex(), 1);
+        EXPECT_EQ(SortedLines(*form.mmISBN), QStringList({"0306406152", "080442957X"}));
+
+        // A picture itself, as a browser drags one, onto the list.
+        form.mmISBN->clear();
+        QMimeData picture;
+        picture.setImageData(BarcodePicture({"9791234567896"}));
+        EXPECT_TRUE(Drop(*form.mmISBN->viewport(), picture));
+        EXPECT_EQ(form.mmISBN->toPlainText(), "9791234567896");
+
+        QMimeData tooLarge;
+        tooLarge.setUrls({QUrl::fromLocalFile(large)});
+        EXPECT_TRUE(Drop(form, tooLarge));
+        // Text is no picture: the edit box takes it as ever.
+        QMimeData text;
+        text.setText("0306406152");
+        EXPECT_TRUE(Drop(*form.edISBN, text));
+        EXPECT_EQ(form.edISBN->text(), "0306406152");
+    });
+    ASSERT_EQ(Messages.Infos.size(), 1);
+    EXPECT_EQ(Messages.Infos[0], large + " is larger than 50 MB; it is not read.");
+}
+
+TEST_F(OnlineQueryDialogTest, APictureOnTheClipboardIsPastedWithCtrlVOrPastePicture)
+{
+    QClipboard& clipboard = *QApplication::clipboard();
+    Run([&](TfmOnlineQueryBook& form) {
+        clipboard.setText("0306406152");
+        EXPECT_FALSE(form.btPastePicture->isEnabled());
+        // Text pastes into the edit box as ever.
+        form.edISBN->setFocus();
+        QTest::keyClick(form.edISBN, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form.edISBN->text(), "0306406152");
+
+        form.edISBN->clear();
+        clipboard.setImage(BarcodePicture({"9780804429573"}));
+        EXPECT_TRUE(form.btPastePicture->isEnabled());
+        QTest::keyClick(form.edISBN, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form.edISBN->text(), "080442957X");
+
+        form.edISBN->clear();
+        form.btPastePicture->click();
+        EXPECT_EQ(form.edISBN->text(), "080442957X");
+    });
+    clipboard.clear();
+}
+
+// The camera window over frames a test shows.
+class TFakeFrames : public TFrameSource {
+public:
+    void Start() override { Running = true; }
+    void Stop() override { Running = false; }
+    // Shows `frame` and waits until it is decoded.
+    void Show(TBarcodeCamera& camera, const QImage& frame)
+    {
+        emit FrameArrived(frame);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !camera.Decoding(); }, 10000));
+    }
+    bool Running = false;
+};
+
+class CameraTest : public OnlineQueryDialogTest {
+protected:
+    TFakeFrames* Frames = nullptr;
+    const std::function<bool()> SavedAvailable = TfmCameraScan::CameraAvailable;
+    const std::function<std::unique_ptr<TFrameSource>()> SavedSource = TfmCameraScan::CreateFrameSource;
+
+    void SetUp() override
+    {
+        OnlineQueryDialogTest::SetUp();
+        TfmCameraScan::CameraAvailable = [] { return true; };
+        TfmCameraScan::CreateFrameSource = [this] {
+            auto frames = std::make_unique<TFakeFrames>();
+            Frames = frames.get();
+            return frames;
+        };
+    }
+    void TearDown() override
+    {
+        TfmCameraScan::CameraAvailable = SavedAvailable;
+        TfmCameraScan::CreateFrameSource = SavedSource;
+        OnlineQueryDialogTest::TearDown();
+    }
+    // Runs `owner` and, when it opens the camera window, `camera` in that window.
+    void OnCamera(const std::function<void(TfmCameraScan&)>& camera)
+    {
+        SetModalHook([camera](QDialog& dialog) {
+            if (auto* window = dynamic_cast<TfmCameraScan*>(&dialog))
+                camera(*window);
+        });
+    }
+};
+
+TEST_F(CameraTest, WithoutACameraTheCommandIsDisabled)
+{
+    TfmCameraScan::CameraAvailable = SavedAvailable;
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    TfmScanMode scanMode(nullptr, *Root);
+    EXPECT_FALSE(scanMode.btFromCamera->isEnabled());
+    TfmCameraScan::CameraAvailable = [] { return true; };
+    TfmScanMode withCamera(nullptr, *Root);
+    EXPECT_TRUE(withCamera.btFromCamera->isEnabled());
+}
+
+TEST_F(CameraTest, TheIsbnTwoFramesAgreeOnGoesIntoTheIsbnEdit)
+{
+    const QImage book = BarcodePicture({"9780306406157"});
+    bool shown = false;
+    Run([&](TfmOnlineQueryBook& form) {
+        ASSERT_TRUE(form.btFromCamera->isEnabled());
+        SetModalHook([&](QDialog& dialog) {
+            auto& window = dynamic_cast<TfmCameraScan&>(dialog);
+            ASSERT_TRUE(Frames->Running);
+            Frames->Show(window.Camera(), BarcodePicture({"4006381333931"}));
+            Frames->Show(window.Camera(), BarcodePicture({"4006381333931"}));
+            // A grocery code is only shown: nothing goes to the dialog.
+            EXPECT_TRUE(window.laStatus->text().startsWith("Sorry, 4006381333931 is not an ISBN barcode."));
+            EXPECT_TRUE(window.isVisible());
+            Frames->Show(window.Camera(), book);
+            shown = !window.imView->pixmap().isNull();
+            Frames->Show(window.Camera(), book);
+            // On the Single page one ISBN is what was wanted: the window closes.
+            EXPECT_FALSE(window.isVisible());
+        });
+        form.btFromCamera->click();
+        EXPECT_EQ(form.edISBN->text(), "0306406152");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Messages.Infos.isEmpty());
+}
+
+TEST_F(CameraTest, ScanModeTakesBookAfterBookUntilClosed)
+{
+    TfmScanMode form(nullptr, *Root);
+    OnCamera([&](TfmCameraScan& window) {
+        for (const char* code : {"9780306406157", "9780804429573"})
+            for (int frame = 0; frame < 2; ++frame)
+                Frames->Show(window.Camera(), BarcodePicture({code}));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.laStatus->text(), "9780804429573: ISBN 080442957X");
+        window.btClose->click();
+        EXPECT_FALSE(Frames->Running);
+    });
+    form.btFromCamera->click();
+    ASSERT_EQ(form.lvScans->topLevelItemCount(), 2);
+    EXPECT_EQ(form.lvScans->topLevelItem(0)->text(1), "080442957X");
+    EXPECT_EQ(form.lvScans->topLevelItem(1)->text(2), "New");
+
+    // Pictures dropped on scan mode become rows too.
+    QMimeData picture;
+    picture.setImageData(BarcodePicture({"9780140286786"}));
+    EXPECT_TRUE(Drop(*form.lvScans->viewport(), picture));
+    EXPECT_EQ(form.lvScans->topLevelItem(0)->text(1), "0140286780");
 }
 
 TEST_F(OnlineQueryDialogTest, ClosingDuringASearchStopsItAndThenCloses)

@@ -1,5 +1,6 @@
 #include "platform/FileAssociation.h"
 
+#include "app/cProgramIcon.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -100,6 +102,33 @@ TEST_F(FileAssociationTest, FirstRegistrationDeclaresTheTypeAndTheProgramThatOpe
         return;
     const QByteArray globs = Read(m_data + QStringLiteral("/mime/globs2"));
     EXPECT_TRUE(globs.contains((u':' + Type + QStringLiteral(":*.tmk\n")).toUtf8())) << globs.toStdString();
+}
+
+TEST_F(FileAssociationTest, TheIconTheEntryNamesIsWrittenInEveryThemeSize)
+{
+    RegisterFileType(QStringLiteral("/opt/tomekeep/tomekeep"), QStringLiteral("tmk"), Description,
+                     ProgramIcon);
+    const QString name = Entry().value(QStringLiteral("Icon"));
+    EXPECT_EQ(name, QStringLiteral("tomekeep"));
+    const auto path = [&](int size) {
+        return m_data + QStringLiteral("/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name);
+    };
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage icon(path(size));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+        EXPECT_EQ(icon, ProgramIcon(size).convertToFormat(icon.format())) << size;
+    }
+
+    // A new picture replaces our icons; a file at one of their names that we did not write stays.
+    Write(path(16), "made by hand");
+    RegisterFileType(QStringLiteral("/opt/tomekeep/tomekeep"), QStringLiteral("tmk"), Description,
+                     [](int size) {
+                         QImage red(size, size, QImage::Format_ARGB32);
+                         red.fill(Qt::red);
+                         return red;
+                     });
+    EXPECT_EQ(Read(path(16)), "made by hand");
+    EXPECT_EQ(QImage(path(256)).pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(FileAssociationTest, ExecLineQuotesTheProgramPathForTheDesktop)

@@ -9,6 +9,7 @@
 
 #include "ModelChecks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <functional>
@@ -316,6 +317,18 @@ TEST_F(FolderTreeTest, HeaderClicksSortReverseAndReplaceTheSortOrder)
     EXPECT_EQ(ListTexts().first(), "Mango");  // no author sorts first
     EXPECT_EQ(Folders->SortIndicatorColumn(&ascending), 1);
     EXPECT_TRUE(ascending);
+}
+
+// The list of a folder just built takes the folder's order without sorting again, but only until the
+// event loop runs: a later fill sorts the books as they are then.
+TEST_F(FolderTreeTest, AListTakesItsFoldersOrderOnlyRightAfterTheFolderWasBuilt)
+{
+    Group(-1);
+    EXPECT_EQ(ListTexts(), (QStringList{"Abacus", "apple", "Mango", "Zebra"}));
+    static_cast<TBook*>(Folders->CurrentList.Items(0))->Main().Title = "Zulu";
+    QCoreApplication::processEvents();
+    Folders->FillList(Folders->RootNode);
+    EXPECT_EQ(ListTexts(), (QStringList{"apple", "Mango", "Zebra", "Zulu"}));
 }
 
 TEST_F(FolderTreeTest, TypeAheadFindsTheFirstKeyThatBeginsWithTheText)

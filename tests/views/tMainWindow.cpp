@@ -440,6 +440,10 @@ TEST_F(MainWindowTest, ColumnsTakeTheirStoredWidthsWhenTheListChangesKind)
     QHeaderView* header = list->header();
     ASSERT_EQ(folders.ListKind(), lkFolders);
     EXPECT_EQ(header->sectionSize(0), list->width() - 30);
+    // A window manager maximises the window only after it appeared: the folder column follows.
+    form->resize(form->width() + 200, form->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), list->width() - 30);
 
     folders.SelectNode(TopFolder(folders, "Odd"));
     ASSERT_EQ(folders.ListKind(), lkMainItems);
