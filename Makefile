@@ -31,11 +31,12 @@ BENCH_FILE := $(BENCH_DIR)/bench/books100000.tmk
 # merely recommended by another one (libqt6opengl6-dev by qt6-base-dev: Qt6Charts needs Qt6OpenGL) is
 # named here, as are xauth (xvfb-run needs it) and libxcursor1 (the X11 platform plug-in loads it).
 # Configuring reports "Could NOT find XKB": Qt looks for it only for its own private
-# keyboard targets, which we do not use. cmake/check-deps.sh proves the list complete in CI.
+# keyboard targets, which we do not use. poppler-utils (pdfinfo, pdftotext) lets the tests read the
+# printed PDF files. cmake/check-deps.sh proves the list complete in CI.
 DEPS_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
 	qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 libxml2-dev libxslt1-dev zlib1g-dev libzxing-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev perl python3 clang-format \
-	adwaita-icon-theme xvfb xauth libxcursor1 hyperfine heaptrack
+	adwaita-icon-theme xvfb xauth libxcursor1 hyperfine heaptrack poppler-utils
 
 .PHONY: all deps print-deps configure build run test bench heap-profile fuzz clean format
 # Steps depend on each other (deps before build); ninja does the parallel work.

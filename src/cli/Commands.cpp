@@ -7,6 +7,8 @@
 #include "cli/DemoBuilder.h"
 #include "export/cExport.h"
 #include "export/cExportXSL.h"
+#include "export/cPrintDetails.h"
+#include "export/cPrintList.h"
 #include "import/cImport.h"
 #include "loans/cLoans.h"
 #include "model/cCryptStream.h"
@@ -460,6 +462,95 @@ int RunExportSite(const QStringList& arguments)
     const bool written = process.ExportPages(root, *root.Items, site);
     SetMessenger(nullptr);
     return written ? DoneOrSalvaged(*loaded) : ecFailed;
+}
+
+namespace {
+
+// The list report of all books: the stored "Print List" choices, with the fields, title and orientation
+// the command line names.
+int WriteListReport(TBookRoot& root, const QMap<QString, QString>& options, const QString& outName)
+{
+    TPrintListSession session(root, *root.Items, ikMain);
+    session.Load(Prefs().Settings());
+    if ((options.contains(QStringLiteral("--columns"))
+         && !FieldsByCaption(root, options.value(QStringLiteral("--columns")), session.Columns))
+        || (options.contains(QStringLiteral("--sort"))
+            && !FieldsByCaption(root, options.value(QStringLiteral("--sort")), session.Sort)))
+        return ecUsage;
+    if (options.contains(QStringLiteral("--title")))
+        session.Settings.Title = options.value(QStringLiteral("--title"));
+    if (options.contains(QStringLiteral("--landscape")))
+        session.Settings.Orientation = 1;
+    session.SortItems();
+    const QString error = session.MakeReport()->SaveAsPdf(outName);
+    if (!error.isEmpty()) {
+        ReportError(error);
+        return ecFailed;
+    }
+    return ecDone;
+}
+
+// The details of all books through a print template: the stored "Print Details" sort fields and margins.
+int WriteDetailsReport(TBookRoot& root, const QMap<QString, QString>& options, const QString& outName)
+{
+    for (const char* listOnly : {"--columns", "--title"})
+        if (options.contains(QLatin1String(listOnly))) {
+            ReportError(QStringLiteral("%1 is for the list report, not with --template").arg(listOnly));
+            return ecUsage;
+        }
+    const QString name = options.value(QStringLiteral("--template"));
+    const QString templatePath = FindPrintTemplate(PrintTemplatesFolder(), name);
+    if (templatePath.isEmpty()) {
+        ReportError(QStringLiteral("no print template is called \"%1\"; one of: %2")
+                        .arg(name, PrintTemplates(PrintTemplatesFolder()).join(QStringLiteral(", "))));
+        return ecUsage;
+    }
+    TPrintDetailsSession session(root, *root.Items, ikMain, PrintTemplatesFolder());
+    session.Load(Prefs().Settings());
+    if (options.contains(QStringLiteral("--sort"))
+        && !FieldsByCaption(root, options.value(QStringLiteral("--sort")), session.Sort))
+        return ecUsage;
+    if (options.contains(QStringLiteral("--landscape")))
+        session.Settings.Orientation = 1;
+    session.SortItems();
+    TPrintProcess job;
+    const QString error = job.SaveAsPdf(templatePath, root, session.Items, session.PageLayout(), outName);
+    if (!error.isEmpty()) {
+        ReportError(error);
+        return ecFailed;
+    }
+    return ecDone;
+}
+
+}  // namespace
+
+int RunReport(const QStringList& arguments)
+{
+    const std::optional<TExportArguments> parsed =
+        ParseExportArguments(arguments,
+                             {QStringLiteral("--pdf"), QStringLiteral("--columns"), QStringLiteral("--sort"),
+                              QStringLiteral("--title"), QStringLiteral("--template")},
+                             {QStringLiteral("--landscape")}, 1, 1);
+    if (!parsed)
+        return ecUsage;
+    const QString outName = parsed->Options.value(QStringLiteral("--pdf"));
+    if (outName.isEmpty()) {
+        ReportError(QStringLiteral("report needs --pdf OUT"));
+        return ecUsage;
+    }
+    const QString fileName = parsed->Positional[0];
+    if (TAtomicFile::SameFile(fileName, outName)) {
+        ReportError(QStringLiteral("%1: is the collection itself; choose another output file").arg(outName));
+        return ecFailed;
+    }
+    const std::unique_ptr<TBookPrefs> prefs = FollowUserPrefs();  // the dialogs' choices, the covers' folder
+    const std::optional<TLoadedCollection> loaded = LoadCollection(fileName);
+    if (!loaded)
+        return ecFailed;
+    const int code = parsed->Options.contains(QStringLiteral("--template"))
+                         ? WriteDetailsReport(*loaded->Root, parsed->Options, outName)
+                         : WriteListReport(*loaded->Root, parsed->Options, outName);
+    return code == ecDone ? DoneOrSalvaged(*loaded) : code;
 }
 
 int RunBuildDemo(const QString& sourceName, const QString& outName)

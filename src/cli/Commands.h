@@ -23,6 +23,10 @@ int RunExportCsv(const QStringList& arguments);
 int RunExportHtml(const QStringList& arguments);
 // export-site FILE FOLDER [--index T] [--details T|--no-details] [--thumbnails SIZE] [--copy-images].
 int RunExportSite(const QStringList& arguments);
+// report FILE --pdf OUT [--columns LIST] [--sort LIST] [--title T] [--landscape] [--template NAME]: the
+// list report of all books as a PDF file, or with --template their details through that print template.
+// Needs a QGuiApplication (fonts).
+int RunReport(const QStringList& arguments);
 int RunBuildDemo(const QString& sourceName, const QString& outName);
 // lookup [--source NAME] (ISBN | --title T | --author A) [--details N]: lists the hits of the online
 // sources, or merges hit N into a new book and writes it as collection XML.

@@ -2,16 +2,18 @@
 
 #include "cli/Commands.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
 const char* const UsageLine =
     "Usage: tomekeep-cli info FILE | export-xml FILE [OUT] | export-csv FILE [OUT] [options]\n"
     "       | export-html FILE [OUT] [options] | export-site FILE FOLDER [options]\n"
+    "       | report FILE --pdf OUT [options]\n"
     "       | loans FILE [--state STATE] | stats FILE [--field NAME] [--sections]\n"
     "       | lookup [--source NAME] (ISBN | --title T | --author A) [--details N]\n"
     "       | import FILE --into COLLECTION [--format F] [--map \"Column=Field,...\"] [--dry-run]\n"
@@ -24,6 +26,8 @@ const char* const HelpText = R"HELP(Usage: tomekeep-cli info FILE
        tomekeep-cli export-html FILE [OUT] [--columns LIST] [--sort LIST]
        tomekeep-cli export-site FILE FOLDER [--index T] [--details T | --no-details]
                                 [--thumbnails SIZE] [--copy-images]
+       tomekeep-cli report FILE --pdf OUT [--columns LIST] [--sort LIST] [--title T] [--landscape]
+                                [--template NAME]
        tomekeep-cli loans FILE [--state outstanding|overdue|all]
        tomekeep-cli stats FILE [--field NAME] [--sections]
        tomekeep-cli lookup [--source NAME] (ISBN | --title T | --author A) [--details N]
@@ -52,6 +56,16 @@ Commands:
     --details T          the details template likewise; --no-details: no page per book
     --thumbnails SIZE    make thumbnails of SIZE x SIZE pixels
     --copy-images        copy the covers into FOLDER/images (for publishing); otherwise as the dialog
+  report FILE --pdf OUT  all books printed to the PDF file OUT: the list report as the "Print List"
+                         dialog last had it (columns, widths, sort order, fonts, margins, title), or
+                         with --template their details through a print template
+    --columns LIST       the list's columns, as for export-csv
+    --sort LIST          the sort fields, as for export-csv ("Author,-Year")
+    --title T            the list report's title
+    --landscape          landscape pages instead of the stored orientation
+    --template NAME      the details through the print template NAME (a file in Templates/Print, for
+                         example "Details.xsl" or "Checklist"), with the "Print Details" dialog's
+                         sort order and margins
   loans FILE             the loans as the loan list shows them, tab-separated under a header line:
                          item, borrower, loan, return and due dates, notes
     --state STATE        outstanding (the default: not returned), overdue, or all
@@ -84,9 +98,10 @@ Commands:
 
 Exit codes:
   0   done
-  1   FILE is missing, not a collection or unreadable, or OUT cannot be written; a lookup found no
-      hits, or the details of the hit could not be read; the file to import cannot be read, or the
-      collection to import into is damaged, of an older format, or cannot be written
+  1   FILE is missing, not a collection or unreadable, or OUT cannot be written (a report leaves no
+      partial file); a lookup found no hits, or the details of the hit could not be read; the file to
+      import cannot be read, or the collection to import into is damaged, of an older format, or
+      cannot be written
   2   FILE is damaged: the loader's message says how much was recovered, and that part was used
   64  wrong arguments
 )HELP";
@@ -106,6 +121,7 @@ int Dispatch(const QStringList& arguments)
         {"export-csv", 1, 7, [](const QStringList& a) { return RunExportCsv(a); }},
         {"export-html", 1, 5, [](const QStringList& a) { return RunExportHtml(a); }},
         {"export-site", 2, 9, [](const QStringList& a) { return RunExportSite(a); }},
+        {"report", 3, 12, [](const QStringList& a) { return RunReport(a); }},
         {"build-demo", 2, 2, [](const QStringList& a) { return RunBuildDemo(a[0], a[1]); }},
         {"stats", 1, 4, [](const QStringList& a) { return RunStats(a); }},
         {"loans", 1, 3, [](const QStringList& a) { return RunLoans(a); }},
@@ -140,7 +156,13 @@ int Dispatch(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay out text and write PDF, which needs the fonts of a GUI application, but never a
+    // display; the other commands need none of it.
+    const bool report = argc > 1 && QByteArrayView(argv[1]) == "report";
+    if (report)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = report ? std::make_unique<QGuiApplication>(argc, argv)
+                                                         : std::make_unique<QCoreApplication>(argc, argv);
     // The same names as the program, so that default folders are the program's.
     QCoreApplication::setApplicationName(QStringLiteral("Tomekeep"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));

@@ -1,9 +1,12 @@
 #pragma once
 // Printing the details of items through a print template: the choices of "Print Details", the
 // templates on offer, the HTML a template makes of the items' collection XML, that HTML laid out at the
-// page size and drawn page by page, the print job, and how many items the print preview tries.
+// page size and drawn page by page, the print job, how many items the print preview tries and how it
+// zooms.
 
 #include "export/cProcess.h"
+#include "model/cData.h"
+#include "model/cData_FieldRefs.h"
 
 #include <QPageLayout>
 #include <QString>
@@ -11,6 +14,7 @@
 #include <QTextDocument>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -35,8 +39,15 @@ struct TPrintDetailsSettings {
     static QString SortFieldsKey(int itemKind);
 };
 
+// Empty when the page inside the margins has room (a centimetre each way) for the document; else why not.
+QString CheckPageRoom(const QPageLayout& layout);
+
 // The print templates of a folder ("*.xsl"), by name.
 QStringList PrintTemplates(const QString& folder);
+// "Templates/Print/" in the program's folder.
+QString PrintTemplatesFolder();
+// The path of the template called `name` (".xsl" may be left off) in `folder`; empty when there is none.
+QString FindPrintTemplate(const QString& folder, const QString& name);
 
 // The details of `items` as HTML made by the template at `templatePath`; nothing when the template does
 // not load or fails.
@@ -57,9 +68,15 @@ public:
     bool Print(QPagedPaintDevice& device, TProcess* process = nullptr) const;
 
 private:
+    // Text layout keeps positions in 32-bit fixed point, which one document of a few thousand pages
+    // overflows; so the HTML is laid out in parts, cut where it forces a new page anyway.
+    static constexpr int BreaksPerPart = 100;
+    void AddPart(std::unique_ptr<QTextDocument> part, const QString& baseFolder);
+
     QPageLayout FLayout;
     QSizeF FBody;  // the page inside the margins, in document units
-    std::unique_ptr<QTextDocument> FDocument;
+    std::vector<std::unique_ptr<QTextDocument>> FParts;
+    QList<int> FPartEnds;  // the last page of each part, counted from the first part's first page
 };
 
 // The number of items the print preview tries next after `tried` items gave `pages` pages, of `total`;
@@ -67,10 +84,11 @@ private:
 // tried with five times as many items.
 int NextPreviewItemCount(int tried, int pages, int total);
 
-// The print preview's pages: the first items, more of them until there are five pages or no more items.
-// Nothing when the template fails.
+// The print preview's pages: the first items, more of them until there are five pages or no more items;
+// `itemsUsed` learns how many it took. Nothing when the template fails.
 std::unique_ptr<TDetailsDocument> PreviewDocument(TRootItem& root, const TDataRefList& items,
-                                                  const QString& templatePath, const QPageLayout& layout);
+                                                  const QString& templatePath, const QPageLayout& layout,
+                                                  int* itemsUsed = nullptr);
 
 // The details printing job.
 class TPrintProcess : public TProcess {
@@ -80,4 +98,65 @@ public:
     // or why it failed.
     QString PrintDocument(const QString& templatePath, TRootItem& root, TDataRefList& items,
                           QPagedPaintDevice& device, const QPageLayout& layout);
+    // The same document as a PDF file, written whole or not at all; empty (also when cancelled), or
+    // why it failed.
+    QString SaveAsPdf(const QString& templatePath, TRootItem& root, TDataRefList& items,
+                      const QPageLayout& layout, const QString& fileName);
+};
+
+// What the "Print Details" dialog decides: the items in print order, the sort fields of the item kind,
+// the templates on offer and the one chosen, the page, and the stored settings.
+class TPrintDetailsSession {
+public:
+    // `items` are copied: sorting for the print leaves the caller's list as it was.
+    TPrintDetailsSession(TRootItem& root, const TDataRefList& items, int itemKind,
+                         const QString& templatesFolder);
+
+    TRootItem& Root;
+    TDataRefList Items;
+    TSortFieldRefList Sort;
+    TPrintDetailsSettings Settings;  // Template is empty while none is chosen
+    QPageSize PageSize;
+    const QString TemplatesFolder;
+    QStringList Templates;
+
+    // The settings, the sort fields and the templates; a stored template that is gone is dropped. The
+    // items are sorted.
+    void Load(TSettingsStore& settings);
+    void Save(TSettingsStore& settings);
+    void SortItems();
+    // "%d items selected".
+    QString CountText() const;
+    // Print, preview and PDF need a template.
+    bool HasTemplate() const { return !Settings.Template.isEmpty(); }
+    QString TemplatePath() const;
+    QPageLayout PageLayout() const { return Settings.PageLayout(PageSize); }
+    // Takes the margins (in millimetres) and the orientation of a page layout.
+    void SetPageLayout(const QPageLayout& layout);
+};
+
+// The print preview's zoom list, its zoom tool and the settings "fmPrintPreview".
+class TPrintPreviewZoom {
+public:
+    enum { zFitToPage, zFitToWidth, zCustom };
+    static const QString Section;  // "fmPrintPreview"
+    static const QStringList& Names();
+
+    int Index = zFitToPage;
+    int Units = 0;  // 0 inches, 1 centimetres: the grid's spacing
+    double Custom = 1.0;
+
+    // Unknown indexes and units give the defaults.
+    void Read(const TSettingsStore& settings);
+    void Write(TSettingsStore& settings) const;
+    void Choose(int index);
+    // The factor in force: page inches times screen dots an inch times the factor gives the page's size.
+    // `room` is the window's room in pixels, `pages` the size in inches of what is shown side by side.
+    double Factor(const QSizeF& room, const QSizeF& pages, double screenDpi) const;
+    // The zoom tool: a left click enlarges by half (up to 20 times), a right click shrinks by as much
+    // (down to a tenth); either makes the factor "Custom". False when it was at its limit.
+    bool ZoomIn(double current);
+    bool ZoomOut(double current);
+    // The factor in percent as the status line shows it.
+    static QString PercentText(double factor);
 };

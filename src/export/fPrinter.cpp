@@ -2,11 +2,13 @@
 
 #include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
+#include "export/cPrintDetails.h"
 #include "export/cProcess.h"
 #include "export/rListBase.h"
 #include "platform/Messenger.h"
 
 #include <QLocale>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -30,6 +32,19 @@ bool TPrinters::Setup(QPrinter& printer, QWidget* owner)
     QPrintDialog dialog(&printer, owner);
     dialog.setObjectName(QStringLiteral("dlPrint"));
     return ExecModal(dialog) == QDialog::Accepted;
+}
+
+bool TPrinters::PageSetup(QPageLayout& layout, QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout);
+    QPageSetupDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("dlPageSetup"));
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    return true;
 }
 
 TPrinters& Printers() { return CurrentPrinters ? *CurrentPrinters : SystemPrinters; }
@@ -66,18 +81,42 @@ bool PrintReport(const TrpListBase& report, QWidget* owner)
     return printed;
 }
 
-bool SaveReportAsPdf(const TrpListBase& report, QWidget* owner)
+namespace {
+
+QString AskPdfFileName()
 {
-    const QString fileName = FileDialogs().SaveFile(
-        QStringLiteral("Save as PDF"), QString(), QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"));
-    if (fileName.isEmpty())
-        return false;
-    TProcess process(owner);
-    process.SetCaption(QStringLiteral("Save as PDF"));
-    const QString error = report.SaveAsPdf(fileName, &process);
+    return FileDialogs().SaveFile(QStringLiteral("Save as PDF"), QString(),
+                                  QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"));
+}
+
+// Shows the error of a PDF job; true when the file was written.
+bool PdfWritten(const QString& error, const TProcess& process)
+{
     if (!error.isEmpty()) {
         Messenger().ShowError(error);
         return false;
     }
     return !process.IsCancelled();
+}
+
+}  // namespace
+
+bool SaveReportAsPdf(const TrpListBase& report, QWidget* owner)
+{
+    const QString fileName = AskPdfFileName();
+    if (fileName.isEmpty())
+        return false;
+    TProcess process(owner);
+    process.SetCaption(QStringLiteral("Save as PDF"));
+    return PdfWritten(report.SaveAsPdf(fileName, &process), process);
+}
+
+bool SaveDetailsAsPdf(const QString& templatePath, TRootItem& root, TDataRefList& items,
+                      const QPageLayout& layout, QWidget* owner)
+{
+    const QString fileName = AskPdfFileName();
+    if (fileName.isEmpty())
+        return false;
+    TPrintProcess process(owner);
+    return PdfWritten(process.SaveAsPdf(templatePath, root, items, layout, fileName), process);
 }

@@ -4,8 +4,12 @@
 
 #include <QPageSize>
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
+class QString;
+class TDataRefList;
+class TRootItem;
 class TrpListBase;
 
 class TPrinters {
@@ -16,6 +20,8 @@ public:
     virtual QPageSize DefaultPageSize() const;
     // The print dialog on `printer`; true when the user confirmed printing.
     virtual bool Setup(QPrinter& printer, QWidget* owner);
+    // The page set-up dialog on `layout` (margins in millimetres); true, with `layout` changed, on OK.
+    virtual bool PageSetup(QPageLayout& layout, QWidget* owner);
 };
 
 // The printers in use; SetPrinters(nullptr) returns to the system's.
@@ -30,3 +36,6 @@ bool PrintReport(const TrpListBase& report, QWidget* owner);
 // Asks for a file name and writes the report there as PDF; shows the error when it cannot. True when
 // written.
 bool SaveReportAsPdf(const TrpListBase& report, QWidget* owner);
+// The same for the details of `items` through the print template at `templatePath`.
+bool SaveDetailsAsPdf(const QString& templatePath, TRootItem& root, TDataRefList& items,
+                      const QPageLayout& layout, QWidget* owner);

@@ -136,9 +136,7 @@ void TfmDetails::CreateActions()
     connect(refresh, &QAction::triggered, this, &TfmDetails::RefreshTemplate);
     auto* copy = NewAction(this, "acCopyText", QStringLiteral("&Copy"), QStringLiteral("Copy Selected Text"));
     connect(copy, &QAction::triggered, htDetails, &QTextBrowser::copy);
-    // Printing the page belongs to the print commands; the entry stays hidden until they exist.
-    auto* print = NewAction(this, "acPrint", QStringLiteral("&Print..."), QStringLiteral("Print"));
-    print->setVisible(false);
+    FPrint = NewAction(this, "acPrint", QStringLiteral("&Print..."), QStringLiteral("Print"));
     auto* saveHtml = NewAction(this, "acSaveAsHTML", QStringLiteral("Save as &HTML..."),
                                QStringLiteral("Save Details as HTML"));
     connect(saveHtml, &QAction::triggered, this, &TfmDetails::acSaveAsHTMLExecute);
@@ -150,7 +148,7 @@ void TfmDetails::CreateActions()
     pmDetailsView->setObjectName(QStringLiteral("pmDetailsView"));
     pmDetailsView->addActions({FSelectTemplate, refresh});
     pmDetailsView->addSeparator();
-    pmDetailsView->addActions({copy, print});
+    pmDetailsView->addActions({copy, FPrint});
     pmDetailsView->addSeparator();
     pmDetailsView->addActions({saveHtml, saveXml});
     connect(htDetails, &QWidget::customContextMenuRequested, this,

@@ -50,6 +50,8 @@ public:
     QString DroppedFile() const { return FDroppedFile; }
     // The "XSL Template for Details View" command, which the main window also puts in its Settings menu.
     QAction* SelectTemplateAction() const { return FSelectTemplate; }
+    // "&Print...", which the main window connects to the details printing of the current book.
+    QAction* PrintAction() const { return FPrint; }
     TfmFullSizeImage* FullSizeImage();
 
     // Where links go; the desktop by default. Tests record them instead.
@@ -87,5 +89,6 @@ private:
     QMenu* pmDetailsView;
     QMenu* pmDroppedFile;
     QAction* FSelectTemplate;
+    QAction* FPrint;
     TfmFullSizeImage* FFullSizeImage = nullptr;
 };

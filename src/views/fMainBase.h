@@ -93,6 +93,10 @@ public:
     // The print commands (fMainBase_Print.cpp).
     void acPrintListReportofSelectedItemsExecute();
     void acPrintListReportofCollectionExecute();
+    void acPrintDetailsReportOfSelectedItemsExecute();
+    void acPrintDetailsReportOfCollectionExecute();
+    // The details view's "&Print...": the details of the current book.
+    void acPrintCurrentItemExecute();
 
     // The loan commands (fMainBase_Loans.cpp); each loan change is saved at once.
     void acLoanItemExecute();
@@ -200,7 +204,8 @@ protected:
     QAction *acExportAsciiSelectedItems, *acExportAsciiAllItems, *acExportHtmlSelectedItems,
         *acExportHtmlAllItems, *acExportXMLSelectedItems, *acExportXMLAllItems, *acExportXSLSelectedItems,
         *acExportXSLAllItems;
-    QAction *acPrintListReportofSelectedItems, *acPrintListReportofCollection, *acPrintSelectedItemsFromList;
+    QAction *acPrintListReportofSelectedItems, *acPrintListReportofCollection, *acPrintSelectedItemsFromList,
+        *acPrintDetailsReportOfSelectedItems, *acPrintDetailsReportOfCollection;
     QMenu* pmPrint = nullptr;
     QMenu* miLoans = nullptr;
     QAction *acLoanItem, *acReturnItem, *acLoanList, *acLoanSettings, *acPrefs, *acStats, *acConvertCurrency,
@@ -241,9 +246,12 @@ private:
     void UpdateExportActions();
     // Writes the collection XML of `items` to a file the user chooses.
     void ExportXml(TDataRefList& items);
-    // The print commands: File > Print, the File toolbar's print button, the list's context menu.
+    // The print commands: File > Print, the File toolbar's print button, the list's and the details
+    // view's context menus.
     void InstallPrintCommands();
     void UpdatePrintActions();
+    // The selected books or sections with their item kind; nothing unless the list shows items.
+    bool SelectedItemsToPrint(TDataRefList& items, int& itemKind);
     // The Loans menu and toolbar, the overdue pane of the status bar, and the other tools.
     void InstallToolCommands();
     void UpdateToolActions();

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libxml/xpath.h>
@@ -187,6 +188,104 @@ TEST_F(CliTest, ExportsWriteSpreadsheetCsvAnHtmlTableAndAWebSite)
     }
 }
 
+// The text of page `page` of a PDF file, or of all pages (0), as pdftotext reads it; the page count and
+// size as pdfinfo reports them. Empty when poppler-utils is missing.
+QString PdfText(const QString& fileName, int page = 0)
+{
+    QProcess process;
+    QStringList arguments{"-layout"};
+    if (page > 0)
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    process.start("pdftotext", arguments << fileName << "-");
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+QString PdfInfo(const QString& fileName, const QString& key)
+{
+    QProcess process;
+    process.start("pdfinfo", {fileName});
+    process.waitForFinished(30000);
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(.*)$").arg(key),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).trimmed();
+}
+
+TEST_F(CliTest, ReportWritesTheListReportOrTheDetailsAsPdf)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()
+        || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP()
+            << "pdfinfo and pdftotext (poppler-utils, in make deps) are needed to read the PDF files";
+    const QString collection = SmallCollection();
+
+    const TRun list = RunCli({"report", collection, "--pdf", Path("list.pdf"), "--columns", "Title,Author",
+                              "--sort", "-Title", "--title", "Shelf One"});
+    ASSERT_EQ(list.ExitCode, 0) << qPrintable(list.Err);
+    EXPECT_EQ(PdfInfo(Path("list.pdf"), "Pages"), "1");
+    const QString listText = PdfText(Path("list.pdf"));
+    for (const char* text : {"Shelf One", "Title", "Author", "Edgar Allan Poe"})
+        EXPECT_TRUE(listText.contains(QLatin1String(text))) << text << "\n" << qPrintable(listText);
+    EXPECT_LT(listText.indexOf("The Raven"), listText.indexOf("Tales of the Grotesque"))
+        << "sorted descending";
+
+    const TRun landscape = RunCli({"report", collection, "--pdf", Path("wide.pdf"), "--landscape"});
+    ASSERT_EQ(landscape.ExitCode, 0) << qPrintable(landscape.Err);
+    const QRegularExpressionMatch size =
+        QRegularExpression("([\\d.]+) x ([\\d.]+)").match(PdfInfo(Path("wide.pdf"), "Page size"));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+
+    const TRun details = RunCli(
+        {"report", collection, "--pdf", Path("details.pdf"), "--template", "Details.xsl", "--sort", "Title"});
+    ASSERT_EQ(details.ExitCode, 0) << qPrintable(details.Err);
+    EXPECT_EQ(PdfInfo(Path("details.pdf"), "Pages"), "2");  // a page a book, in sort order
+    EXPECT_TRUE(PdfText(Path("details.pdf"), 1).contains("Tales of the Grotesque"));
+    EXPECT_TRUE(PdfText(Path("details.pdf"), 1).contains("William Wilson"));  // the contents table
+    EXPECT_TRUE(PdfText(Path("details.pdf"), 2).contains("The Raven"));
+
+    const TRun checklist =
+        RunCli({"report", collection, "--pdf", Path("checklist.pdf"), "--template", "checklist"});
+    ASSERT_EQ(checklist.ExitCode, 0) << qPrintable(checklist.Err);
+    EXPECT_EQ(PdfInfo(Path("checklist.pdf"), "Pages"), "1");
+    const QString lines = PdfText(Path("checklist.pdf"));
+    for (const char* text : {"Checklist", "2 books", "Title", "Tales of the Grotesque", "The Raven"})
+        EXPECT_TRUE(lines.contains(QLatin1String(text))) << text << "\n" << qPrintable(lines);
+}
+
+TEST_F(CliTest, ReportRefusesWrongChoicesAndLeavesNoPartialFile)
+{
+    const QString collection = SmallCollection();
+    const QString out = Path("report.pdf");
+    const struct {
+        QStringList Arguments;
+        int ExitCode;
+        const char* Error;
+    } cases[] = {
+        {{"report", collection, "--pdf", out, "--template", "Nothing.xsl"},
+         64,
+         "no print template is called"},
+        {{"report", collection, "--pdf", out, "--template", "Details.xsl", "--columns", "Title"},
+         64,
+         "--columns is for the list report"},
+        {{"report", collection, "--pdf", out, "--columns", "No Such Field"}, 64, "no book field"},
+        {{"report", collection, "--landscape", "--title", "T"}, 64, "needs --pdf OUT"},
+        {{"report", collection, "--pdf", Path("missing/report.pdf")}, 1, "Cannot write the file"},
+        {{"report", collection, "--pdf", Path("missing/report.pdf"), "--template", "Details.xsl"},
+         1,
+         "Cannot write the file"},
+        {{"report", collection, "--pdf", collection}, 1, "is the collection itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.Arguments.join(' ')));
+        const TRun run = RunCli(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_TRUE(run.Err.contains(QLatin1String(c.Error))) << qPrintable(run.Err);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QDir(Path("missing")).exists());
+    }
+    EXPECT_TRUE(ReadFile(collection).size() > 0);
+}
+
 TEST_F(CliTest, UnusableFilesFailWithCode1AndTheUsage)
 {
     WriteFile(Path("notes.txt"), "Books to buy: The Raven\n");
@@ -281,7 +380,7 @@ TEST_F(CliTest, HelpNamesTheUserCommandsAndExitCodesButNotTheBuildStep)
     const TRun run = RunCli({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     const QString help = QString::fromUtf8(run.Out);
-    for (const char* text : {"info FILE", "export-xml FILE [OUT]", "64"})
+    for (const char* text : {"info FILE", "export-xml FILE [OUT]", "report FILE --pdf OUT", "64"})
         EXPECT_TRUE(help.contains(QLatin1String(text))) << text;
     EXPECT_FALSE(help.contains(QLatin1String("build-demo")));
 }

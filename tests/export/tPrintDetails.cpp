@@ -58,6 +58,39 @@ TEST(PreviewItemCount, GrowsUntilFivePagesOrEveryItem)
             << c.Tried << " items, " << c.Pages << " pages, of " << c.Total;
 }
 
+TEST(PrintPreviewZoom, ListFitsAndZoomToolLimits)
+{
+    TPrintPreviewZoom zoom;
+    const QSizeF room(1020, 520), page(10, 5);  // 1000 x 500 pixels of room at 100 dots an inch
+    const struct {
+        const char* Entry;
+        double Factor;
+    } entries[] = {{"Fit To Page", 1.0}, {"Fit To Width", 1.0}, {"25%", 0.25}, {"100%", 1.0}, {"400%", 4.0}};
+    for (const auto& e : entries) {
+        zoom.Choose(int(TPrintPreviewZoom::Names().indexOf(e.Entry)));
+        EXPECT_DOUBLE_EQ(zoom.Factor(room, page, 100), e.Factor) << e.Entry;
+    }
+    zoom.Choose(TPrintPreviewZoom::zFitToPage);
+    EXPECT_DOUBLE_EQ(zoom.Factor(QSizeF(1020, 270), page, 100), 0.5);  // the height decides
+    zoom.Choose(TPrintPreviewZoom::zFitToWidth);
+    EXPECT_DOUBLE_EQ(zoom.Factor(QSizeF(1020, 270), page, 100), 1.0);
+
+    const struct {
+        bool Enlarge;
+        double From, To;
+        bool Changed;
+    } clicks[] = {{true, 1.0, 1.5, true},  {true, 19.9, 29.85, true},       {true, 20, 20, false},
+                  {false, 1.5, 1.0, true}, {false, 0.11, 0.11 / 1.5, true}, {false, 0.1, 0.1, false}};
+    for (const auto& c : clicks) {
+        TPrintPreviewZoom tool;
+        tool.Custom = c.From;
+        EXPECT_EQ(c.Enlarge ? tool.ZoomIn(c.From) : tool.ZoomOut(c.From), c.Changed) << c.From;
+        EXPECT_NEAR(tool.Custom, c.To, 1e-9) << c.From;
+        EXPECT_EQ(tool.Index, c.Changed ? TPrintPreviewZoom::zCustom : TPrintPreviewZoom::zFitToPage);
+    }
+    EXPECT_EQ(TPrintPreviewZoom::PercentText(1.5), "150%");
+}
+
 TEST_F(PrintDetailsTest, ATemplateThatLeavesOutTheFirstItemsStillEnds)
 {
     const QString path = Folder.filePath("Late.xsl");
@@ -103,6 +136,61 @@ TEST_F(PrintDetailsTest, DefaultTemplatePrintsABookAPageWithinTheMargins)
     EXPECT_GE(ink.left(), twoCentimetres);
     EXPECT_LE(ink.left(), twoCentimetres + 4);
     EXPECT_GE(ink.top(), twoCentimetres);
+}
+
+TEST_F(PrintDetailsTest, ALongDocumentKeepsEveryPageInItsPlace)
+{
+    // Thousands of pages would overflow one text layout; the document is laid out in parts, and the
+    // pages on either side of where the parts meet are those of their books.
+    AddBooks(250);
+    const TDetailsDocument whole(*DetailsHtml(*Root, Items, DetailsTemplate), Folder.path(), Layout());
+    ASSERT_EQ(whole.PageCount(), 250);
+    const auto picture = [](const TDetailsDocument& document, int page) {
+        QImage image(document.PageLayout().fullRectPixels(48).size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.DrawPage(painter, page, 48);
+        return image;
+    };
+    for (const int page : {1, 100, 101, 200, 201, 250}) {
+        TDataRefList one;
+        one.Add(Items.Items(page - 1));
+        const TDetailsDocument alone(*DetailsHtml(*Root, one, DetailsTemplate), Folder.path(), Layout());
+        EXPECT_EQ(picture(whole, page), picture(alone, 1)) << "page " << page;
+    }
+}
+
+TEST_F(PrintDetailsTest, ChecklistPrintsALineABookWithTheHeadingsOnEveryPage)
+{
+    const QString checklist = QStringLiteral(TOMEKEEP_RESOURCES_DIR "/Templates/Print/Checklist.xsl");
+    AddBooks(40);
+    const std::optional<QString> html = DetailsHtml(*Root, Items, checklist);
+    ASSERT_TRUE(html.has_value());
+    EXPECT_TRUE(html->contains("40 books"));
+    EXPECT_EQ(html->count("<tr>"), 41);  // the headings and a row a book
+    EXPECT_EQ(TDetailsDocument(*html, Folder.path(), Layout()).PageCount(), 1);
+
+    AddBooks(160);
+    const TDetailsDocument many(*DetailsHtml(*Root, Items, checklist), Folder.path(), Layout());
+    ASSERT_GE(many.PageCount(), 2);
+    // The last page starts with the column headings again.
+    const double dpi = 96;
+    QImage page(many.PageLayout().fullRectPixels(int(dpi)).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    many.DrawPage(painter, many.PageCount(), dpi);
+    painter.end();
+    // The headings' grey fills most of a line just below the top margin (text gives only a pixel here
+    // and there of that shade).
+    const int top = qRound(2 / 2.54 * dpi);
+    int widest = 0;
+    for (int y = top; y < top + 12; ++y) {
+        int grey = 0;
+        for (int x = 0; x < page.width(); ++x)
+            grey += page.pixel(x, y) == qRgb(0xe6, 0xe6, 0xe6);
+        widest = qMax(widest, grey);
+    }
+    EXPECT_GT(widest, page.width() / 2);
 }
 
 TEST_F(PrintDetailsTest, PrintJobWritesEveryPageAndStopsOnCancel)
