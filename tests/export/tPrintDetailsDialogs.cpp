@@ -7,7 +7,7 @@
 #include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
-#include "export/PdfPrinters.h"
+#include "PdfPrinters.h"
 #include "export/cPrintDetails.h"
 #include "export/fPrintHTML.h"
 #include "export/fPrintPreview.h"

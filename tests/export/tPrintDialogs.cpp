@@ -7,7 +7,6 @@
 #include "app/cGlobal.h"
 #include "app/fFormPlacement.h"
 #include "book/cBookData.h"
-#include "export/PdfPrinters.h"
 #include "export/cPrintList.h"
 #include "export/fPreview.h"
 #include "export/fPrintList.h"
