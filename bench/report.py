@@ -83,6 +83,18 @@ TARGETS = {
     "Loans/ListOpen/5000": ("time", 200, "<= 200 ms"),
     "Loans/HeaderSort/5000": ("time", 200, "<= 200 ms"),
     "Currency/ConvertAll/100000": ("time", 1000, "<= 1000 ms"),
+    "Stats/EveryFieldPurchasePrice/100000": ("slowest_field_ms", 300, "slowest field <= 300 ms"),
+    "MainWindow/OpenWithLoans/5000": ("time", 2000, "<= 2000 ms"),
+    "Edit/BookDialogReady/100000": ("time", 100, "<= 100 ms"),
+    "Edit/OkOnEdit/100000": ("time", 600, "<= 600 ms"),
+    "Edit/Duplicate/100000": ("time", 600, "<= 600 ms"),
+    "Edit/Remove1000/100000": ("time", 1000, "<= 1000 ms"),
+    "Edit/AuthorCompletion/100000": ("time", 30, "<= 30 ms"),
+    "Lists/ManagerOpen/100000": ("time", 300, "<= 300 ms"),
+    "Lists/Switch/100000": ("time", 300, "<= 300 ms"),
+    "Lists/FindDuplicates/100000": ("time", 500, "<= 500 ms"),
+    "Online/Batch/100000": ("ms_per_isbn", 50, "<= 50 ms per ISBN"),
+    "Online/DialogOpen/100000": ("time", 100, "<= 100 ms"),
 }
 
 # Command-line timings (hyperfine): the command as named in the table, its limit in ms.
