@@ -27,7 +27,7 @@ void WriteEntry(TValueWriter& writer, TLookupItem* entry)
 void WriteEntryXML(xmlNode* node, const char* name, TLookupItem* entry)
 {
     if (entry)
-        entry->WriteXML(XmlAddElement(node, name));
+        entry->WriteXMLElement(node, name);
 }
 
 // A dimension from a parsed document: a decimal number rounded half to even, 0 when it is not one or

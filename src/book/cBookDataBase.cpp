@@ -48,7 +48,7 @@ QString XmlEntryName(xmlNode* node, const char* name)
 void WriteEntryXML(xmlNode* node, const char* name, TLookupItem* entry)
 {
     if (entry)
-        entry->WriteXML(XmlAddElement(node, name));
+        entry->WriteXMLElement(node, name);
 }
 
 void WriteRefsXML(xmlNode* node, const char* listName, const char* itemName, TDataRefList& refs, bool always)

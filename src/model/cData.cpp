@@ -67,6 +67,11 @@ void TDataObject::Read(TValueReader&, int, int) { throw EData(QStringLiteral("Ab
 
 void TDataObject::WriteXML(xmlNode*) { throw EData(QStringLiteral("Abstract WriteXML")); }
 
+void TDataObject::WriteXMLElement(xmlNode* parent, const char* name)
+{
+    WriteXML(XmlAddElement(parent, name));
+}
+
 void TDataObject::ReadXML(xmlNode*, bool) { throw EData(QStringLiteral("Abstract ReadXML")); }
 
 TTreeNode* TDataObject::AddToTree(TTreeNodes& tree, TTreeNode* parentNode)
@@ -477,7 +482,7 @@ void TDataItem::ReadThumbnail(TValueReader& reader)
 void TDataRefList::WriteXML(xmlNode* node, const char* elementName)
 {
     for (TDataItem* item : FItems)
-        item->WriteXML(XmlAddElement(node, elementName));
+        item->WriteXMLElement(node, elementName);
 }
 
 void TDataRefList::SortWith(const std::function<int(TDataItem*, TDataItem*)>& compare)

@@ -127,6 +127,8 @@ public:
     virtual void Write(TValueWriter& writer);
     virtual void Read(TValueReader& reader, int formatVersion, int dataVersion);
     virtual void WriteXML(xmlNode* node);
+    // WriteXML into a new element `name` of `parent`.
+    virtual void WriteXMLElement(xmlNode* parent, const char* name);
     virtual void ReadXML(xmlNode* node, bool overwrite);
     virtual TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode);
     virtual void AddChildrenToTree(TTreeNodes& tree, TTreeNode* node);
@@ -365,6 +367,8 @@ public:
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
+    // Written as text, an entry's elements are made once and copied for every item that uses it.
+    void WriteXMLElement(xmlNode* parent, const char* name) override;
     void ReadXML(xmlNode* node, bool overwrite) override;
 
 protected:

@@ -157,6 +157,14 @@ void TLookupItem::WriteXML(xmlNode* node)
     XmlAddText(node, "sortname", GetSortText());
 }
 
+void TLookupItem::WriteXMLElement(xmlNode* parent, const char* name)
+{
+    if (TXmlTextStream* stream = TXmlTextStream::Of(parent))
+        stream->AddCachedElement(parent, name, this, [this](xmlNode* node) { WriteXML(node); });
+    else
+        TDataItem::WriteXMLElement(parent, name);
+}
+
 void TLookupItem::ReadXML(xmlNode* node, bool)
 {
     if (DisplayName.isEmpty())
@@ -528,7 +536,7 @@ void TCreditItem::WriteXML(xmlNode* node)
     const TDataField* field = root ? root->FieldByID(Role) : nullptr;
     XmlAddText(node, "role", field ? field->Name : QString());
     if (Person)
-        Person->WriteXML(XmlAddElement(node, "person"));
+        Person->WriteXMLElement(node, "person");
 }
 
 // ---------------------------------------------------------------------------------------------------

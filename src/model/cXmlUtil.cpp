@@ -236,6 +236,23 @@ void TXmlTextStream::AddText(xmlNode* parent, const char* name, const std::strin
     FOut += '>';
 }
 
+void TXmlTextStream::AddCachedElement(xmlNode* parent, const char* name, const void* key,
+                                      const std::function<void(xmlNode*)>& write)
+{
+    xmlNode* element = AddElement(parent, name);
+    const auto id = std::make_pair(key, int(element->extra));
+    if (const auto found = FCached.find(id); found != FCached.end()) {
+        FOut += found->second.Text;
+        FOpen.back().HasChildren = found->second.HasChildren;
+        return;
+    }
+    const size_t start = FOut.size();
+    write(element);
+    while (FOpen.back().Node != element)
+        CloseTop();
+    FCached.emplace(id, TCached{FOut.substr(start), FOpen.back().HasChildren});
+}
+
 void TXmlTextStream::SetAttribute(xmlNode* node, const char* name, const QString& value)
 {
     FOut += ' ';

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _xmlNode;
@@ -46,6 +49,10 @@ public:
     // `utf8` holds only characters XML allows (XmlAddText's part).
     void AddText(xmlNode* parent, const char* name, const std::string& utf8);
     void SetAttribute(xmlNode* node, const char* name, const QString& value);
+    // A new element `name` of `parent` that `write` fills the first time `key` comes at that depth;
+    // after that the text `write` made is copied (a pick-list entry written for every book using it).
+    void AddCachedElement(xmlNode* parent, const char* name, const void* key,
+                          const std::function<void(xmlNode*)>& write);
 
 private:
     struct TOpen {
@@ -64,4 +71,11 @@ private:
     std::vector<xmlNode*> FFree;
     std::vector<xmlNode*> FAll;
     struct _xmlDoc* FDoc;
+    // What AddCachedElement wrote after an element's name: attributes and content, and whether it
+    // had children; by key and depth.
+    struct TCached {
+        std::string Text;
+        bool HasChildren;
+    };
+    std::map<std::pair<const void*, int>, TCached> FCached;
 };

@@ -515,9 +515,16 @@ TEST_F(BookTest, CollectionXmlDocument)
         if (XmlAttribute(field, "name") == "Notes") {
             EXPECT_EQ(XmlAttribute(field, "label"), "My\tnotes\nhere") << "the label reads back unchanged";
         }
+    // The second book shares the first one's pick-list entries, once as deep as the first and once in a
+    // story, one level deeper: written as text, entries are made once and copied.
+    TBook* second = NewBook("Second");
+    second->Publisher = book->Publisher;
+    second->Genres.AddAll(book->Genres);
+    book->MainSection->Credits.CopyTo(second->MainSection->Credits);
+    book->MainSection->Credits.CopyTo(NewSection(second, "Story")->Credits);
     TDataRefList both;
     both.Add(book);
-    both.Add(NewBook("Second"));
+    both.Add(second);
     for (bool indent : {false, true})
         EXPECT_EQ(Root->WriteXMLText(&both, "details.xsl", indent),
                   XmlDocumentText(Root->WriteXMLDocument(&both, "details.xsl").get(), indent))
