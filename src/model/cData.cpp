@@ -76,7 +76,12 @@ void TDataObject::ReadXML(xmlNode*, bool) { throw EData(QStringLiteral("Abstract
 
 TTreeNode* TDataObject::AddToTree(TTreeNodes& tree, TTreeNode* parentNode)
 {
-    return tree.AddNode(parentNode, TreeText(GetDisplayText()), this, GetImageIndex(), GetSelectedIndex());
+    return tree.AddItemNode(parentNode, this, GetImageIndex(), GetSelectedIndex());
+}
+
+TTreeNode* TTreeNodes::AddItemNode(TTreeNode* parent, TDataObject* data, int imageIndex, int selectedIndex)
+{
+    return AddNode(parent, TDataObject::TreeText(data->GetDisplayText()), data, imageIndex, selectedIndex);
 }
 
 void TDataObject::AddChildrenToTree(TTreeNodes&, TTreeNode*)

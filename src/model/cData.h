@@ -77,6 +77,9 @@ public:
     virtual ~TTreeNodes() = default;
     virtual TTreeNode* AddNode(TTreeNode* parent, const QString& text, class TDataObject* data,
                                int imageIndex, int selectedIndex) = 0;
+    // A node showing the item's display text (TDataObject::TreeText of it), which a tree may make later.
+    virtual TTreeNode* AddItemNode(TTreeNode* parent, class TDataObject* data, int imageIndex,
+                                   int selectedIndex);
     virtual void SetHasChildren(TTreeNode* node, bool hasChildren) = 0;
     // A small mark beside the node; 0 none.
     virtual void SetStateIndex(TTreeNode*, int) {}

@@ -342,7 +342,7 @@ void TFolderTree::SnapshotNode(const TTreeNode* node, TStateNode& record, const 
 {
     record.Index = node->Row;
     record.ID = node == RootNode ? -1 : IdentityOf(node->Data);
-    record.Caption = node->Text;
+    record.Caption = node->Text();
     record.Expanded = node->Expanded;
     record.Selected = node == selected;
     record.HasSelection = node->Contains(selected);

@@ -12,13 +12,28 @@ bool TTreeNode::Contains(const TTreeNode* node) const
 
 TFolderTreeModel::TFolderTreeModel(QObject* parent) : QAbstractItemModel(parent), FSelection(this) {}
 
+const QString& TTreeNode::Text() const
+{
+    if (FTextPending) {
+        FText = Data ? TDataObject::TreeText(Data->GetDisplayText()) : QString();
+        FTextPending = false;
+    }
+    return FText;
+}
+
+void TTreeNode::SetText(const QString& text)
+{
+    FText = text;
+    FTextPending = false;
+}
+
 TFolderTreeModel::~TFolderTreeModel() = default;
 
 TTreeNode* TFolderTreeModel::Reset(const QString& text, TDataObject* data, int imageIndex)
 {
     beginResetModel();
     FTop = std::make_unique<TTreeNode>();
-    FTop->Text = text;
+    FTop->SetText(text);
     FTop->Data = data;
     FTop->ImageIndex = FTop->SelectedIndex = imageIndex;
     endResetModel();
@@ -36,7 +51,7 @@ void TFolderTreeModel::DeleteChildren(TTreeNode* node)
 
 void TFolderTreeModel::SetText(TTreeNode* node, const QString& text)
 {
-    node->Text = text;
+    node->SetText(text);
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index, {Qt::DisplayRole});
 }
@@ -86,12 +101,20 @@ TTreeNode* TFolderTreeModel::NodeOf(const QModelIndex& index)
     return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
 }
 
+TTreeNode* TFolderTreeModel::AddItemNode(TTreeNode* parent, TDataObject* data, int imageIndex,
+                                         int selectedIndex)
+{
+    TTreeNode* node = AddNode(parent, QString(), data, imageIndex, selectedIndex);
+    node->SetTextFromData();
+    return node;
+}
+
 TTreeNode* TFolderTreeModel::AddNode(TTreeNode* parent, const QString& text, TDataObject* data,
                                      int imageIndex, int selectedIndex)
 {
     auto node = std::make_unique<TTreeNode>();
     node->Parent = parent;
-    node->Text = text;
+    node->SetText(text);
     node->Data = data;
     node->ImageIndex = imageIndex;
     node->SelectedIndex = selectedIndex;
@@ -158,7 +181,7 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return node->Text;
+        return node->Text();
     case Qt::DecorationRole:
         return FIcons ? QVariant(FIcons(node->ImageIndex, node->SelectedIndex, node->StateIndex))
                       : QVariant();

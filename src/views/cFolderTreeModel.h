@@ -15,7 +15,6 @@
 struct TTreeNode {
     TTreeNode* Parent = nullptr;
     TDataObject* Data = nullptr;
-    QString Text;
     int ImageIndex = -1;
     int SelectedIndex = -1;
     int StateIndex = 0;
@@ -24,10 +23,19 @@ struct TTreeNode {
     int Row = 0;  // index among the siblings
     std::vector<std::unique_ptr<TTreeNode>> Children;
 
+    // The text shown. An item's node takes it from the item the first time it is asked for, so that a
+    // tree of many items costs nothing for the rows nobody looks at.
+    const QString& Text() const;
+    void SetText(const QString& text);
+    void SetTextFromData() { FTextPending = true; }
     int Level() const { return Parent ? Parent->Level() + 1 : 0; }
     TTreeNode* Child(int i) const { return Children[size_t(i)].get(); }
     int ChildCount() const { return int(Children.size()); }
     bool Contains(const TTreeNode* node) const;
+
+private:
+    mutable QString FText;
+    mutable bool FTextPending = false;
 };
 
 class TFolderTreeModel : public QAbstractItemModel, public TTreeNodes {
@@ -63,6 +71,7 @@ public:
     static TTreeNode* NodeOf(const QModelIndex& index);
 
     // TTreeNodes
+    TTreeNode* AddItemNode(TTreeNode* parent, TDataObject* data, int imageIndex, int selectedIndex) override;
     TTreeNode* AddNode(TTreeNode* parent, const QString& text, TDataObject* data, int imageIndex,
                        int selectedIndex) override;
     void SetHasChildren(TTreeNode* node, bool hasChildren) override;

@@ -69,7 +69,7 @@ protected:
     {
         QStringList captions;
         for (const auto& child : node->Children)
-            captions << child->Text;
+            captions << child->Text();
         return captions;
     }
 
@@ -86,7 +86,7 @@ protected:
     TTreeNode* Child(const TTreeNode* node, const QString& caption) const
     {
         for (const auto& child : node->Children)
-            if (child->Text == caption)
+            if (child->Text() == caption)
                 return child.get();
         return nullptr;
     }
@@ -356,7 +356,7 @@ TEST_F(FolderTreeTest, RestoreKeepsTheOpenFolderAndTheSelectedRowAfterARebuild)
     Folders->RebuildTree();
     Folders->RestoreState(nullptr, true);
     ASSERT_TRUE(Folders->SelectedNode());
-    EXPECT_EQ(Folders->SelectedNode()->Text, "Adams");
+    EXPECT_EQ(Folders->SelectedNode()->Text(), "Adams");
     EXPECT_EQ(Folders->List.RowObject(Folders->List.FirstSelectedRow()), zebra);
 }
 
@@ -370,7 +370,7 @@ TEST_F(FolderTreeTest, RestoreFallsBackToTheSiblingOfAVanishedFolder)
     Folders->RestoreState(nullptr, true);
     // Brown was the third folder; now the last one ("Adams") takes its place.
     ASSERT_TRUE(Folders->SelectedNode());
-    EXPECT_EQ(Folders->SelectedNode()->Text, "Adams");
+    EXPECT_EQ(Folders->SelectedNode()->Text(), "Adams");
 }
 
 TEST_F(FolderTreeTest, RestoreWithAnEditedBookOpensItsNewFolders)
@@ -385,8 +385,8 @@ TEST_F(FolderTreeTest, RestoreWithAnEditedBookOpensItsNewFolders)
     Folders->RestoreState(apple, true);
     TTreeNode* selected = Folders->SelectedNode();
     ASSERT_TRUE(selected);
-    EXPECT_EQ(selected->Text, "Adams");
-    EXPECT_EQ(selected->Parent->Text, "Fantasy");
+    EXPECT_EQ(selected->Text(), "Adams");
+    EXPECT_EQ(selected->Parent->Text(), "Fantasy");
     EXPECT_TRUE(selected->Parent->Expanded);
     EXPECT_EQ(Folders->List.RowObject(Folders->List.FirstSelectedRow()), apple);
 }
@@ -397,7 +397,7 @@ TEST_F(FolderTreeTest, GoUpAndOpenFocusedInTreeWalkTheTree)
     Folders->List.SelectRow(2);  // "Brown" in the folder list
     Folders->OpenFocusedInTree();
     ASSERT_TRUE(Folders->SelectedNode());
-    EXPECT_EQ(Folders->SelectedNode()->Text, "Brown");
+    EXPECT_EQ(Folders->SelectedNode()->Text(), "Brown");
     EXPECT_EQ(ListTexts(), (QStringList{"Abacus"}));
     Folders->GoUp();
     EXPECT_EQ(Folders->SelectedNode(), Folders->RootNode);

@@ -64,7 +64,7 @@ public:
 TTreeNode* TopFolder(TFolderTree& folders, const QString& caption)
 {
     for (const auto& child : folders.RootNode->Children)
-        if (child->Text == caption)
+        if (child->Text() == caption)
             return child.get();
     return nullptr;
 }
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, DroppingABookOnAnAuthorFolderSavesItAndRebuildsTheTree)
     EXPECT_EQ(authorOfB(), "Even");
     // "Odd" lost its only book; the selection falls back on the folder now in its place.
     ASSERT_TRUE(folders.SelectedNode());
-    EXPECT_EQ(folders.SelectedNode()->Text, "Even");
+    EXPECT_EQ(folders.SelectedNode()->Text(), "Even");
     EXPECT_FALSE(TopFolder(folders, "Odd"));
     EXPECT_EQ(Find<QLabel>(form, "pnCount")->text(), "2 Books");
 }
