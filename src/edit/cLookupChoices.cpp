@@ -30,7 +30,7 @@ void TLookupChoices::Refill()
     FFolded.clear();
     FRowOfFolded.clear();
     FRowOf.clear();
-    FList.SortBySortText();
+    FList.KeepSorted();
     const int count = FList.Count();
     FTexts.reserve(count);
     FEntries.reserve(count);

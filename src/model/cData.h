@@ -498,6 +498,8 @@ public:
     void Reset();
     void MergeFrom(const class TLookupListInfo& otherInfo, TRootItem& otherRoot);
     void SortBySortText();
+    // Sorts only when the list changed since it was last sorted.
+    void KeepSorted();
 
 protected:
     // Creates an entry of the list's own class, parented to the list.

@@ -577,8 +577,25 @@ int CompareBySortText(TDataItem* a, TDataItem* b)
 
 void TLookupList::SortBySortText()
 {
-    SortWith(CompareBySortText);
+    // Each entry's sort text is made once, not twice for every comparison.
+    std::vector<std::pair<QString, TDataItem*>> keyed;
+    keyed.reserve(size_t(FItems.size()));
+    for (TDataItem* item : FItems)
+        keyed.emplace_back(static_cast<TLookupItem*>(item)->GetSortText(), item);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int result = CompareText(a.first, b.first);
+        return result != 0 ? result < 0 : a.second->GetID() < b.second->GetID();
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        FItems[qsizetype(i)] = keyed[i].second;
+    Changed();
     FSortedVersion = Version();
+}
+
+void TLookupList::KeepSorted()
+{
+    if (FSortedVersion != Version())
+        SortBySortText();
 }
 
 TLookupItem* TLookupList::AddNew(const QString& name)

@@ -131,6 +131,16 @@ TEST_F(LookupTest, ListsStaySortedAndFillStringsMarksTwins)
     for (TDataItem* entry : Root->Genres)
         order << static_cast<TLookupItem*>(entry)->DisplayName;
     EXPECT_EQ(order, (QStringList{"apple", "banana", "Mango", "Pear"}));
+    // An entry added without its place is sorted in by KeepSorted, which leaves a sorted list alone.
+    static_cast<TLookupItem*>(Root->Genres.NewItem())->DisplayName = "Cherry";
+    Root->Genres.KeepSorted();
+    order.clear();
+    for (TDataItem* entry : Root->Genres)
+        order << static_cast<TLookupItem*>(entry)->DisplayName;
+    EXPECT_EQ(order, (QStringList{"apple", "banana", "Cherry", "Mango", "Pear"}));
+    const QList<TDataItem*> sorted(Root->Genres.begin(), Root->Genres.end());
+    Root->Genres.KeepSorted();
+    EXPECT_EQ(QList<TDataItem*>(Root->Genres.begin(), Root->Genres.end()), sorted);
 
     auto* john = static_cast<TPersonLookupItem*>(Root->Persons.NewItem());
     john->SetNames("Smith, John", "John Smith");
