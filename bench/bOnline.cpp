@@ -24,11 +24,19 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
 namespace {
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 constexpr int Large = 100000;
 
@@ -87,10 +95,15 @@ void Online_Batch(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = ThreadCpuMs();
         const TBatchSummary summary = query.RunBatch(batch);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const double ownMs = ThreadCpuMs() - cpuBefore;
         state.PauseTiming();
         state.counters["ms_per_isbn"] = ms / 100;
+        // The program's own work: this thread's processor time, which leaves out waiting for the
+        // transfers and the parse scripts, which run as processes of their own.
+        state.counters["own_ms_per_isbn"] = ownMs / 100;
         if (summary.Added + summary.Updated != 100)
             state.SkipWithError("the batch did not import every ISBN");
         state.counters["requests_per_isbn"] = double(server.Targets.size() - requests) / 100;

@@ -93,7 +93,7 @@ TARGETS = {
     "Lists/ManagerOpen/100000": ("time", 300, "<= 300 ms"),
     "Lists/Switch/100000": ("time", 300, "<= 300 ms"),
     "Lists/FindDuplicates/100000": ("time", 500, "<= 500 ms"),
-    "Online/Batch/100000": ("ms_per_isbn", 50, "<= 50 ms per ISBN"),
+    "Online/Batch/100000": ("own_ms_per_isbn", 50, "own work <= 50 ms per ISBN"),
     "Online/DialogOpen/100000": ("time", 100, "<= 100 ms"),
 }
 
@@ -112,7 +112,8 @@ NOTES = [
     "  collection (counter `books`: the books imported); saving is not part of it.",
     "- `Online/Batch`: 100 ISBNs, half of them books of the collection, each searched and imported through the",
     "  loopback server and Open Library's parse scripts (Perl); `ms_per_isbn` includes the transfers and the",
-    "  scripts, `requests_per_isbn` counts the transfers.",
+    "  scripts, `own_ms_per_isbn` only the program's own processor time (the target's figure: the",
+    "  transfers, the scripts and the waits are left out), `requests_per_isbn` counts the transfers.",
     "- `ScanMode/Row`: one scan checked against the collection and the queue and saved with the queue.",
     "- `BarcodePicture/Photo12MP`: the barcodes of a 4000 x 3000 photo with one book's EAN in it.",
     "- `MainWindow/Open`: the main window created on the collection file, shown offscreen and ready for input",

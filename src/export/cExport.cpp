@@ -182,8 +182,8 @@ QByteArray TExportAscii::EncodeLine(const QString& text)
 {
     if (Encoding != TExportEncoding::Windows1252)
         return text.toUtf8();
-    if (Win1252::CanEncode(text))
-        return Win1252::Encode(text);
+    if (QByteArray bytes; Win1252::TryEncode(text, bytes))
+        return bytes;
     // One "?" for each character the code page lacks, a pair of surrogates being one character.
     QString held;
     held.reserve(text.size());

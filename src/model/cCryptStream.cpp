@@ -166,6 +166,19 @@ QByteArray Win1252::Encode(QStringView text)
     return bytes;
 }
 
+bool Win1252::TryEncode(QStringView text, QByteArray& bytes)
+{
+    bytes.resize(text.size());
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        const int b = ByteOf(c.unicode());
+        if (b < 0)
+            return false;
+        *out++ = char(b);
+    }
+    return true;
+}
+
 std::array<quint8, 10> DoubleToExtended(double v)
 {
     const quint64 bits = std::bit_cast<quint64>(v);

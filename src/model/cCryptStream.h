@@ -27,6 +27,8 @@ namespace Win1252 {
 QString Decode(QByteArrayView bytes);
 bool CanEncode(QStringView text);
 QByteArray Encode(QStringView text);  // characters without a byte become '?'
+// The bytes of a text that the code page holds whole, in one pass; false when a character has no byte.
+bool TryEncode(QStringView text, QByteArray& bytes);
 }  // namespace Win1252
 
 // 80-bit IEEE extended (tag 5): 64-bit significand with explicit integer bit, then 15-bit exponent

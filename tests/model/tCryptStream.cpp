@@ -164,6 +164,11 @@ TEST(Win1252, CharactersWithoutAByteBecomeQuestionMarks)
     const QString text = QStringLiteral("a\u0159\u0080\u0100z");  // U+0080 is no Windows-1252 character
     EXPECT_FALSE(Win1252::CanEncode(text));
     EXPECT_EQ(Win1252::Encode(text), QByteArray("a???z"));
+    QByteArray bytes;
+    EXPECT_FALSE(Win1252::TryEncode(text, bytes));
+    ASSERT_TRUE(Win1252::TryEncode(QStringLiteral("Caf\u00e9 \u20ac5"), bytes));
+    EXPECT_EQ(bytes, QByteArray("Caf\xe9 \x80"
+                                "5"));
 }
 
 // --- scrambling ---
