@@ -526,27 +526,39 @@ void TEntryEdit::Commit(const TEntryValues& values)
 
 namespace {
 
-std::pair<TLookupListNotifier::THandler, TLookupListNotifier::THandler>& Handlers()
+struct TNotifierHandlers {
+    const void* Owner = nullptr;
+    TLookupListNotifier::THandler AboutToChange;
+    TLookupListNotifier::THandler Changed;
+};
+
+TNotifierHandlers& Handlers()
 {
-    static std::pair<TLookupListNotifier::THandler, TLookupListNotifier::THandler> handlers;
+    static TNotifierHandlers handlers;
     return handlers;
 }
 
 }  // namespace
 
-void TLookupListNotifier::SetHandlers(THandler aboutToChange, THandler changed)
+void TLookupListNotifier::SetHandlers(const void* owner, THandler aboutToChange, THandler changed)
 {
-    Handlers() = {std::move(aboutToChange), std::move(changed)};
+    Handlers() = {owner, std::move(aboutToChange), std::move(changed)};
+}
+
+void TLookupListNotifier::ClearHandlers(const void* owner)
+{
+    if (Handlers().Owner == owner)
+        Handlers() = {};
 }
 
 void TLookupListNotifier::AboutToChange()
 {
-    if (Handlers().first)
-        Handlers().first();
+    if (Handlers().AboutToChange)
+        Handlers().AboutToChange();
 }
 
 void TLookupListNotifier::Changed()
 {
-    if (Handlers().second)
-        Handlers().second();
+    if (Handlers().Changed)
+        Handlers().Changed();
 }

@@ -164,7 +164,10 @@ private:
 class TLookupListNotifier {
 public:
     using THandler = std::function<void()>;
-    static void SetHandlers(THandler aboutToChange, THandler changed);
+    // The handlers of `owner`, which must take them away (ClearHandlers) before it goes.
+    static void SetHandlers(const void* owner, THandler aboutToChange, THandler changed);
+    // Takes away the handlers when `owner` set them; another owner's stay.
+    static void ClearHandlers(const void* owner);
     static void AboutToChange();
     static void Changed();
 };

@@ -13,6 +13,7 @@
 #include "app/fSplash.h"
 #include "app/fVersionCheck.h"
 #include "edit/cItemCommands.h"
+#include "edit/cLookupManager.h"
 #include "model/cData_FieldRefs.h"
 #include "platform/FileAssociation.h"
 #include "platform/Messenger.h"
@@ -81,6 +82,7 @@ TRootItem& TfmMainBase::Root() const { return FDocument->Root(); }
 
 TfmMainBase::~TfmMainBase()
 {
+    TLookupListNotifier::ClearHandlers(this);
     // Double-clicking a collection file in the desktop's file manager opens it with this program.
     if (FDocument)
         RegisterFileType(QCoreApplication::applicationFilePath(), Root().FileExtension(),

@@ -51,6 +51,7 @@ void TfmMainBase::InstallListCommands()
     pmList->insertSeparator(listAfter);
 
     TLookupListNotifier::SetHandlers(
+        this,
         [this] {
             if (FListsReleased)
                 return;

@@ -220,3 +220,22 @@ TEST_F(ManagerTest, RefreshCountsAgain)
 }
 
 }  // namespace
+
+// A window hands its handlers back when it goes: another window's stay, and none is called afterwards.
+TEST(LookupListNotifier, HandlersGoOnlyWithTheirOwner)
+{
+    int first = 0, second = 0;
+    const int ownerA = 0, ownerB = 0;
+    TLookupListNotifier::SetHandlers(
+        &ownerA, [&] { ++first; }, [&] { ++second; });
+    TLookupListNotifier::ClearHandlers(&ownerB);
+    TLookupListNotifier::AboutToChange();
+    TLookupListNotifier::Changed();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    TLookupListNotifier::ClearHandlers(&ownerA);
+    TLookupListNotifier::AboutToChange();
+    TLookupListNotifier::Changed();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
