@@ -46,8 +46,7 @@ qint32 DimensionFromText(const QString& text)
 // ---------------------------------------------------------------------------------------------------
 // TBook
 
-TBook::TBook(TDataObject* parent, TDataObject* container)
-    : TBookItem(parent, container), Extras(this, this, bfExtras), ReadingDate(YearListFor(parent))
+TBook::TBook(TDataObject* parent, TDataObject* container) : TBookItem(parent, container)
 {
     MainSection = std::make_unique<TBookSection>(this, this);
     TreeImageIndex = 7;
@@ -64,8 +63,8 @@ QString TBook::GetDisplayText()
 {
     // Joined piece by piece: the tree shows this text for every book, so it is made for all of them.
     QString text = MainSection->Title;
-    if (Volume)
-        text += QLatin1String(" vol. ") + Volume->GetDisplayText();
+    if (TLookupItem* volume = RareValues.Get().Volume)
+        text += QLatin1String(" vol. ") + volume->GetDisplayText();
     if (IssueNr != NoIssueNr && IssueNr != 0)
         text += QLatin1String(" #") + QString::number(IssueNr);
     if (!MainSection->Credits.RoleAbsent(bfAuthor))
@@ -73,20 +72,28 @@ QString TBook::GetDisplayText()
     return text;
 }
 
-TLookupItem** TBook::EntrySlot(int fieldID)
+TLookupItem** TBook::EntrySlot(int fieldID, bool make)
 {
+    auto rare = [&]() -> TBookRareValues& {
+        return make ? EditRare() : const_cast<TBookRareValues&>(RareValues.Get());
+    };
     switch (fieldID) {
     case bfVolume:
-        return &Volume;
+        return &rare().Volume;
     case bfEdition:
-        return &Edition;
+        return &rare().Edition;
     case bfPaperType:
-        return &PaperType;
+        return &rare().PaperType;
     case bfReadingYear:
-        return &ReadingDate.Year;
+        return &rare().ReadingDate.Year;
     default:
-        return TBookItem::EntrySlot(fieldID);
+        return TBookItem::EntrySlot(fieldID, make);
     }
+}
+
+TLookupItemRefList* TBook::MakeLookupRefList(int fieldID)
+{
+    return fieldID == bfExtras ? &EditExtras() : TBookItem::MakeLookupRefList(fieldID);
 }
 
 QString TBook::GetValueAsString(const TDataField* field)
@@ -97,27 +104,27 @@ QString TBook::GetValueAsString(const TDataField* field)
     case bfFirstEdition:
         return YesNo(FirstEdition);
     case bfReadingDate:
-        return ReadingDate.GetText();
+        return RareValues.Get().ReadingDate.GetText();
     case bfDedication:
-        return Dedication;
+        return RareValues.Get().Dedication;
     case bfLoCClassification:
-        return LoCClassification;
+        return RareValues.Get().LoCClassification;
     case bfDewey:
         return Dewey;
     case bfPrinting:
-        return QString::number(Printing);
+        return QString::number(RareValues.Get().Printing);
     case bfHeight:
-        return QString::number(Height);
+        return QString::number(RareValues.Get().Height);
     case bfWidth:
-        return QString::number(Width);
+        return QString::number(RareValues.Get().Width);
     case bfOriginalTitle:
-        return Main().OriginalTitle;
+        return Main().Original.Get().OriginalTitle;
     case bfOriginalSubtitle:
-        return Main().OriginalSubtitle;
+        return Main().Original.Get().OriginalSubtitle;
     case bfOriginalDate:
-        return Main().OriginalPublicationDate.GetText();
+        return Main().Original.Get().OriginalPublicationDate.GetText();
     case bfExtras:
-        return Extras.GetText();
+        return Extras.Get().GetText();
     default:
         return TBookItem::GetValueAsString(field);
     }
@@ -127,11 +134,11 @@ qint32 TBook::GetValueAsInteger(const TDataField* field)
 {
     switch (field->ID) {
     case bfPrinting:
-        return Printing;
+        return RareValues.Get().Printing;
     case bfHeight:
-        return Height;
+        return RareValues.Get().Height;
     case bfWidth:
-        return Width;
+        return RareValues.Get().Width;
     default:
         return TBookItem::GetValueAsInteger(field);
     }
@@ -153,9 +160,9 @@ double TBook::GetValueAsDate(const TDataField* field)
 {
     switch (field->ID) {
     case bfReadingDate:
-        return ReadingDate.AsDate();
+        return RareValues.Get().ReadingDate.AsDate();
     case bfOriginalDate:
-        return Main().OriginalPublicationDate.AsDate();
+        return Main().Original.Get().OriginalPublicationDate.AsDate();
     default:
         return TBookItem::GetValueAsDate(field);
     }
@@ -163,7 +170,7 @@ double TBook::GetValueAsDate(const TDataField* field)
 
 TLookupItemRefList* TBook::GetLookupRefList(const TDataField* field, bool inherit)
 {
-    return field->ID == bfExtras ? &Extras : TBookItem::GetLookupRefList(field, inherit);
+    return field->ID == bfExtras ? Extras.IfMade() : TBookItem::GetLookupRefList(field, inherit);
 }
 
 void TBook::Clear() { TBookItem::Clear(); }
@@ -178,139 +185,223 @@ std::unique_ptr<TDataItem> TBook::Clone(TDataObject* parent, TDataObject* contai
     auto copy = TBookItem::Clone(parent, container, keepID);
     auto& book = static_cast<TBook&>(*copy);
     book.Dewey = Dewey;
-    book.LoCClassification = LoCClassification;
-    book.Dedication = Dedication;
-    book.Edition = Edition;
-    book.Printing = Printing;
-    book.PaperType = PaperType;
     book.FirstEdition = FirstEdition;
-    book.Extras.Clear();
-    book.Extras.AddAll(Extras);
-    book.Height = Height;
-    book.Width = Width;
-    book.Volume = Volume;
     book.ReadIt = ReadIt;
-    ReadingDate.AssignTo(book.ReadingDate);
+    book.RareValues.Reset();
+    if (const TBookRareValues* rare = RareValues.IfMade())
+        rare->AssignTo(book.EditRare());
+    book.Extras.Reset();
+    if (!Extras.Get().IsEmpty())
+        book.EditExtras().AddAll(Extras.Get());
     return copy;
 }
 
 bool TBook::IsEqual(TDataItem* other)
 {
     auto* book = dynamic_cast<TBook*>(other);
-    return book && TBookItem::IsEqual(other) && LoCClassification == book->LoCClassification
-           && Dewey == book->Dewey && Dedication == book->Dedication && Edition == book->Edition
-           && Printing == book->Printing && PaperType == book->PaperType && FirstEdition == book->FirstEdition
-           && Extras.IsEqualRefs(book->Extras) && Height == book->Height && Width == book->Width
-           && Volume == book->Volume && ReadIt == book->ReadIt && ReadingDate.IsEqual(book->ReadingDate);
+    return book && TBookItem::IsEqual(other) && Dewey == book->Dewey && FirstEdition == book->FirstEdition
+           && ReadIt == book->ReadIt && RareValues.Get().IsEqual(book->RareValues.Get())
+           && Extras.Get().IsEqualRefs(book->Extras.Get());
 }
 
 void TBook::Write(TValueWriter& writer)
 {
     TBookItem::Write(writer);
-    writer.WriteScrambled(LoCClassification);
+    const TBookRareValues& rare = RareValues.Get();
+    writer.WriteScrambled(rare.LoCClassification);
     writer.WriteScrambled(Dewey);
-    writer.WriteScrambled(Dedication);
-    WriteEntry(writer, Edition);
-    writer.WriteInteger(Printing);
-    WriteEntry(writer, PaperType);
+    writer.WriteScrambled(rare.Dedication);
+    WriteEntry(writer, rare.Edition);
+    writer.WriteInteger(rare.Printing);
+    WriteEntry(writer, rare.PaperType);
     writer.WriteBoolean(FirstEdition);
-    Extras.Write(writer);
-    writer.WriteInteger(Height);
-    writer.WriteInteger(Width);
-    WriteEntry(writer, Volume);
+    Extras.Get().WriteRefs(writer);
+    writer.WriteInteger(rare.Height);
+    writer.WriteInteger(rare.Width);
+    WriteEntry(writer, rare.Volume);
     writer.WriteBoolean(ReadIt);
-    ReadingDate.Write(writer);
+    rare.ReadingDate.Write(writer);
 }
 
 void TBook::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TBookItem::Read(reader, formatVersion, dataVersion);
     TRootItem* root = GetRoot();
-    LoCClassification = reader.ReadScrambled();
+    TLookupList& years = YearListFor(this);
+    TBookRareValues rare(years);
+    rare.LoCClassification = reader.ReadScrambled();
     Dewey = reader.ReadScrambled();
-    Dedication = reader.ReadScrambled();
-    Edition = ReadEntry(reader, root, bfEdition);
-    Printing = reader.ReadInteger();
-    PaperType = ReadEntry(reader, root, bfPaperType);
+    rare.Dedication = reader.ReadScrambled();
+    rare.Edition = ReadEntry(reader, root, bfEdition);
+    rare.Printing = reader.ReadInteger();
+    rare.PaperType = ReadEntry(reader, root, bfPaperType);
     FirstEdition = reader.ReadBoolean();
-    Extras.Clear();
-    Extras.Read(reader, formatVersion, dataVersion);
-    Height = reader.ReadInteger();
-    Width = reader.ReadInteger();
-    Volume = ReadEntry(reader, root, bfVolume);
+    Extras.Reset();
+    if (!reader.SkipEmptyList())
+        EditExtras().Read(reader, formatVersion, dataVersion);
+    rare.Height = reader.ReadInteger();
+    rare.Width = reader.ReadInteger();
+    rare.Volume = ReadEntry(reader, root, bfVolume);
     ReadIt = reader.ReadBoolean();
-    ReadingDate.Read(reader);
+    rare.ReadingDate.Read(reader);
+    RareValues.Reset();
+    if (!rare.IsEmpty())
+        rare.AssignTo(EditRare());
 }
 
 void TBook::WriteXML(xmlNode* node)
 {
     TBookItem::WriteXML(node);
-    XmlAddText(node, "lccn", LoCClassification);
+    const TBookRareValues& rare = RareValues.Get();
+    XmlAddText(node, "lccn", rare.LoCClassification);
     XmlAddText(node, "dewey", Dewey);
-    XmlAddText(node, "dedication", Dedication);
-    WriteEntryXML(node, "edition", Edition);
-    XmlAddText(node, "printing", QString::number(Printing));
-    WriteEntryXML(node, "papertype", PaperType);
+    XmlAddText(node, "dedication", rare.Dedication);
+    WriteEntryXML(node, "edition", rare.Edition);
+    XmlAddText(node, "printing", QString::number(rare.Printing));
+    WriteEntryXML(node, "papertype", rare.PaperType);
     XmlAddText(node, "firstedition", YesNo(FirstEdition));
-    Extras.WriteXML(XmlAddElement(node, "extras"), "extra");
-    XmlAddText(node, "height", QString::number(Height));
-    XmlAddText(node, "width", QString::number(Width));
-    WriteEntryXML(node, "volume", Volume);
+    xmlNode* extras = XmlAddElement(node, "extras");
+    if (TSortLookupItemRefList* list = Extras.IfMade())
+        list->WriteXML(extras, "extra");
+    XmlAddText(node, "height", QString::number(rare.Height));
+    XmlAddText(node, "width", QString::number(rare.Width));
+    WriteEntryXML(node, "volume", rare.Volume);
     XmlAddText(node, "readit", YesNo(ReadIt));
-    ReadingDate.WriteXML(XmlAddElement(node, "readingdate"));
+    rare.ReadingDate.WriteXML(XmlAddElement(node, "readingdate"));
 }
 
 void TBook::ReadXML(xmlNode* node, bool overwrite)
 {
     TBookItem::ReadXML(node, overwrite);
+    TBookRareValues& rare = EditRare();
     auto dimension = [&](qint32& target, const char* name) {
         if ((overwrite || target == 0) && XmlFindElement(node, name))
             target = DimensionFromText(XmlElementText(node, name));
     };
-    dimension(Width, "width");
-    dimension(Height, "height");
-    for (const auto& [target, name] : {std::pair{&LoCClassification, "lccn"}, {&Dewey, "dewey"}})
+    dimension(rare.Width, "width");
+    dimension(rare.Height, "height");
+    for (const auto& [target, name] : {std::pair{&rare.LoCClassification, "lccn"}, {&Dewey, "dewey"}})
         if ((overwrite || target->isEmpty()) && XmlFindElement(node, name))
             *target = XmlElementText(node, name);
-    if ((overwrite || Printing == 0) && XmlFindElement(node, "printing"))
-        Printing = XmlElementText(node, "printing").trimmed().toInt();
+    if ((overwrite || rare.Printing == 0) && XmlFindElement(node, "printing"))
+        rare.Printing = XmlElementText(node, "printing").trimmed().toInt();
     TRootItem* root = GetRoot();
-    for (const auto& [target, id, name] : {std::tuple{&PaperType, int(bfPaperType), "papertype"},
-                                           std::tuple{&Edition, int(bfEdition), "edition"}}) {
+    for (const auto& [target, id, name] : {std::tuple{&rare.PaperType, int(bfPaperType), "papertype"},
+                                           std::tuple{&rare.Edition, int(bfEdition), "edition"}}) {
         xmlNode* element = XmlFindElement(node, name);
         TLookupList* list = root ? root->LookupListForFieldID(id) : nullptr;
         if (element && list && (overwrite || !*target))
             *target = list->FindOrAdd(XmlElementText(element, "displayname"));
     }
+    if (rare.IsEmpty())
+        RareValues.Reset();
+}
+
+void TBook::DropEmptyParts()
+{
+    if (RareValues.Get().IsEmpty())
+        RareValues.Reset();
+    if (Extras.Get().IsEmpty())
+        Extras.Reset();
+    Main().DropEmptyParts();
 }
 
 void TBook::BindYearList(TLookupList& years)
 {
     TBookItem::BindYearList(years);
-    ReadingDate.YearList = &years;
+    if (TBookRareValues* rare = RareValues.IfMade())
+        rare->ReadingDate.YearList = &years;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TBookRareValues, TOriginalEdition
+
+bool TBookRareValues::IsEmpty() const
+{
+    return LoCClassification.isEmpty() && Dedication.isEmpty() && Printing == 0 && Height == 0 && Width == 0
+           && !Edition && !PaperType && !Volume && ReadingDate.IsEmpty();
+}
+
+bool TBookRareValues::IsEqual(const TBookRareValues& other) const
+{
+    return LoCClassification == other.LoCClassification && Dedication == other.Dedication
+           && Edition == other.Edition && Printing == other.Printing && PaperType == other.PaperType
+           && Height == other.Height && Width == other.Width && Volume == other.Volume
+           && ReadingDate.IsEqual(other.ReadingDate);
+}
+
+void TBookRareValues::AssignTo(TBookRareValues& other) const
+{
+    other.LoCClassification = LoCClassification;
+    other.Dedication = Dedication;
+    other.Printing = Printing;
+    other.Height = Height;
+    other.Width = Width;
+    other.Edition = Edition;
+    other.PaperType = PaperType;
+    other.Volume = Volume;
+    ReadingDate.AssignTo(other.ReadingDate);
+}
+
+bool TOriginalEdition::IsEmpty() const
+{
+    return OriginalTitle.isEmpty() && OriginalSubtitle.isEmpty() && !OriginalPublisher && !OriginalCountry
+           && !OriginalLanguage && OriginalPublicationDate.IsEmpty();
+}
+
+bool TOriginalEdition::IsEqual(const TOriginalEdition& other) const
+{
+    return OriginalTitle == other.OriginalTitle && OriginalSubtitle == other.OriginalSubtitle
+           && OriginalPublisher == other.OriginalPublisher && OriginalCountry == other.OriginalCountry
+           && OriginalLanguage == other.OriginalLanguage
+           && OriginalPublicationDate.IsEqual(other.OriginalPublicationDate);
+}
+
+void TOriginalEdition::AssignTo(TOriginalEdition& other) const
+{
+    other.OriginalTitle = OriginalTitle;
+    other.OriginalSubtitle = OriginalSubtitle;
+    other.OriginalPublisher = OriginalPublisher;
+    other.OriginalCountry = OriginalCountry;
+    other.OriginalLanguage = OriginalLanguage;
+    OriginalPublicationDate.AssignTo(other.OriginalPublicationDate);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // TBookSection
 
-TBookSection::TBookSection(TDataObject* owner, TDataObject* container)
-    : TSection(owner, container), OriginalPublicationDate(TBookItem::YearListFor(owner))
-{}
+TBookSection::TBookSection(TDataObject* owner, TDataObject* container) : TSection(owner, container) {}
 
-TLookupItem** TBookSection::EntrySlot(int fieldID)
+TLookupItem** TBookSection::EntrySlot(int fieldID, bool make)
 {
+    auto original = [&]() -> TOriginalEdition& {
+        return make ? EditOriginal() : const_cast<TOriginalEdition&>(Original.Get());
+    };
     switch (fieldID) {
     case bfOriginalPublisher:
-        return &OriginalPublisher;
+        return &original().OriginalPublisher;
     case bfOriginalCountry:
-        return &OriginalCountry;
+        return &original().OriginalCountry;
     case bfOriginalLanguage:
-        return &OriginalLanguage;
+        return &original().OriginalLanguage;
     case bfOriginalYear:
-        return &OriginalPublicationDate.Year;
+        return &original().OriginalPublicationDate.Year;
     default:
-        return TSection::EntrySlot(fieldID);
+        return TSection::EntrySlot(fieldID, make);
     }
+}
+
+void TBookSection::DropEmptyParts()
+{
+    TSection::DropEmptyParts();
+    if (Original.Get().IsEmpty())
+        Original.Reset();
+}
+
+void TBookSection::BindYearList(TLookupList& years)
+{
+    if (TOriginalEdition* original = Original.IfMade())
+        original->OriginalPublicationDate.YearList = &years;
 }
 
 QString TBookSection::OwnString(const TDataField* field)
@@ -318,11 +409,11 @@ QString TBookSection::OwnString(const TDataField* field)
     TBookItem* book = Item();
     switch (field->ID) {
     case bfOriginalTitle:
-        return OriginalTitle;
+        return Original.Get().OriginalTitle;
     case bfOriginalSubtitle:
-        return OriginalSubtitle;
+        return Original.Get().OriginalSubtitle;
     case bfOriginalDate:
-        return OriginalPublicationDate.GetText();
+        return Original.Get().OriginalPublicationDate.GetText();
     case bfBookTitle:
         return book ? book->MainSection->Title : QString();
     case bfBookSubtitle:
@@ -353,7 +444,8 @@ qint32 TBookSection::GetValueAsInteger(const TDataField* field)
 
 double TBookSection::GetValueAsDate(const TDataField* field)
 {
-    return field->ID == bfOriginalDate ? OriginalPublicationDate.AsDate() : TSection::GetValueAsDate(field);
+    return field->ID == bfOriginalDate ? Original.Get().OriginalPublicationDate.AsDate()
+                                       : TSection::GetValueAsDate(field);
 }
 
 std::unique_ptr<TDataItem> TBookSection::CreateNew(TDataObject* parent, TDataObject* container) const
@@ -365,56 +457,57 @@ std::unique_ptr<TDataItem> TBookSection::Clone(TDataObject* parent, TDataObject*
 {
     auto copy = TSection::Clone(parent, container, keepID);
     auto& section = static_cast<TBookSection&>(*copy);
-    section.OriginalTitle = OriginalTitle;
-    section.OriginalSubtitle = OriginalSubtitle;
-    section.OriginalPublisher = OriginalPublisher;
-    section.OriginalCountry = OriginalCountry;
-    section.OriginalLanguage = OriginalLanguage;
-    OriginalPublicationDate.AssignTo(section.OriginalPublicationDate);
+    section.Original.Reset();
+    if (const TOriginalEdition* original = Original.IfMade())
+        original->AssignTo(section.EditOriginal());
     return copy;
 }
 
 bool TBookSection::IsEqual(TDataItem* other)
 {
     auto* section = dynamic_cast<TBookSection*>(other);
-    return section && TSection::IsEqual(other) && OriginalTitle == section->OriginalTitle
-           && OriginalSubtitle == section->OriginalSubtitle && OriginalPublisher == section->OriginalPublisher
-           && OriginalCountry == section->OriginalCountry && OriginalLanguage == section->OriginalLanguage
-           && OriginalPublicationDate.IsEqual(section->OriginalPublicationDate);
+    return section && TSection::IsEqual(other) && Original.Get().IsEqual(section->Original.Get());
 }
 
 void TBookSection::Write(TValueWriter& writer)
 {
     TSection::Write(writer);
-    writer.WriteScrambled(OriginalTitle);
-    writer.WriteScrambled(OriginalSubtitle);
-    for (TLookupItem* entry : {OriginalPublisher, OriginalCountry, OriginalLanguage})
+    const TOriginalEdition& original = Original.Get();
+    writer.WriteScrambled(original.OriginalTitle);
+    writer.WriteScrambled(original.OriginalSubtitle);
+    for (TLookupItem* entry :
+         {original.OriginalPublisher, original.OriginalCountry, original.OriginalLanguage})
         WriteEntry(writer, entry);
-    OriginalPublicationDate.Write(writer);
+    original.OriginalPublicationDate.Write(writer);
 }
 
 void TBookSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TSection::Read(reader, formatVersion, dataVersion);
-    OriginalTitle = reader.ReadScrambled();
-    OriginalSubtitle = reader.ReadScrambled();
+    TOriginalEdition original(TBookItem::YearListFor(this));
+    original.OriginalTitle = reader.ReadScrambled();
+    original.OriginalSubtitle = reader.ReadScrambled();
     TRootItem* root = GetRoot();
-    OriginalPublisher = ReadEntry(reader, root, bfOriginalPublisher);
-    OriginalCountry = ReadEntry(reader, root, bfOriginalCountry);
-    OriginalLanguage = ReadEntry(reader, root, bfOriginalLanguage);
-    OriginalPublicationDate.Read(reader);
+    original.OriginalPublisher = ReadEntry(reader, root, bfOriginalPublisher);
+    original.OriginalCountry = ReadEntry(reader, root, bfOriginalCountry);
+    original.OriginalLanguage = ReadEntry(reader, root, bfOriginalLanguage);
+    original.OriginalPublicationDate.Read(reader);
+    Original.Reset();
+    if (!original.IsEmpty())
+        original.AssignTo(EditOriginal());
 }
 
 void TBookSection::WriteXML(xmlNode* node)
 {
     TSection::WriteXML(node);
-    xmlNode* original = XmlAddElement(node, "original");
-    XmlAddText(original, "origtitle", OriginalTitle);
-    XmlAddText(original, "origsubtitle", OriginalSubtitle);
-    WriteEntryXML(original, "origpublisher", OriginalPublisher);
-    WriteEntryXML(original, "origcountry", OriginalCountry);
-    WriteEntryXML(original, "origlanguage", OriginalLanguage);
-    OriginalPublicationDate.WriteXML(XmlAddElement(original, "origpublicationdate"));
+    xmlNode* element = XmlAddElement(node, "original");
+    const TOriginalEdition& original = Original.Get();
+    XmlAddText(element, "origtitle", original.OriginalTitle);
+    XmlAddText(element, "origsubtitle", original.OriginalSubtitle);
+    WriteEntryXML(element, "origpublisher", original.OriginalPublisher);
+    WriteEntryXML(element, "origcountry", original.OriginalCountry);
+    WriteEntryXML(element, "origlanguage", original.OriginalLanguage);
+    original.OriginalPublicationDate.WriteXML(XmlAddElement(element, "origpublicationdate"));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,24 +3,42 @@
 
 #include "book/cBookDataBase.h"
 
+// The values of a book that most books leave empty, kept apart from the book until one is set.
+struct TBookRareValues {
+    TBookRareValues() = default;
+    explicit TBookRareValues(TLookupList& years) : ReadingDate(years) {}
+
+    TOptionalText LoCClassification;
+    TOptionalText Dedication;
+    qint32 Printing = 0;
+    qint32 Height = 0;
+    qint32 Width = 0;
+    TLookupItem* Edition = nullptr;
+    TLookupItem* PaperType = nullptr;
+    TLookupItem* Volume = nullptr;
+    TPartialDate ReadingDate;
+
+    bool IsEmpty() const;
+    bool IsEqual(const TBookRareValues& other) const;
+    void AssignTo(TBookRareValues& other) const;
+};
+
 // A book: the catalogued item with classification, edition, physical and reading data.
 class TBook : public TBookItem {
 public:
     TBook(TDataObject* parent, TDataObject* container);
 
     TOptionalText Dewey;
-    TOptionalText LoCClassification;
-    TOptionalText Dedication;
-    qint32 Printing = 0;
-    qint32 Height = 0;
-    qint32 Width = 0;
     bool FirstEdition = false;
-    TLookupItem* Edition = nullptr;
-    TLookupItem* PaperType = nullptr;
-    TSortLookupItemRefList Extras;
-    TLookupItem* Volume = nullptr;
     bool ReadIt = false;
-    TPartialDate ReadingDate;
+    TLazy<TBookRareValues> RareValues;
+    TLazy<TSortLookupItemRefList> Extras;
+
+    // The rare values for storing, made when the book had none.
+    TBookRareValues& EditRare() { return RareValues.Make(YearListFor(this)); }
+    TSortLookupItemRefList& EditExtras() { return Extras.Make(this, this, bfExtras); }
+    // Frees the parts of the book and its main section that an edit made and left empty.
+    void DropEmptyParts();
 
     QString GetDisplayText() override;
     QString GetValueAsString(const TDataField* field) override;
@@ -42,14 +60,15 @@ public:
     class TBookSection& Main() const;
 
 protected:
-    TLookupItem** EntrySlot(int fieldID) override;
+    TLookupItem** EntrySlot(int fieldID, bool make) override;
+    TLookupItemRefList* MakeLookupRefList(int fieldID) override;
     std::unique_ptr<TSectionList> CreateSections() override;
 };
 
-// A section of a book, or a book's main section, with the original-edition data of a translated work.
-class TBookSection : public TSection {
-public:
-    TBookSection(TDataObject* owner, TDataObject* container);
+// The original edition of a translated work.
+struct TOriginalEdition {
+    TOriginalEdition() = default;
+    explicit TOriginalEdition(TLookupList& years) : OriginalPublicationDate(years) {}
 
     TOptionalText OriginalTitle;
     TOptionalText OriginalSubtitle;
@@ -57,6 +76,21 @@ public:
     TLookupItem* OriginalPublisher = nullptr;
     TLookupItem* OriginalCountry = nullptr;
     TLookupItem* OriginalLanguage = nullptr;
+
+    bool IsEmpty() const;
+    bool IsEqual(const TOriginalEdition& other) const;
+    void AssignTo(TOriginalEdition& other) const;
+};
+
+// A section of a book, or a book's main section, with the original-edition data of a translated work.
+class TBookSection : public TSection {
+public:
+    TBookSection(TDataObject* owner, TDataObject* container);
+
+    // Made when the section is first given original-edition data.
+    TLazy<TOriginalEdition> Original;
+    TOriginalEdition& EditOriginal() { return Original.Make(TBookItem::YearListFor(this)); }
+    void DropEmptyParts() override;
 
     qint32 GetValueAsInteger(const TDataField* field) override;
     double GetValueAsDate(const TDataField* field) override;
@@ -67,8 +101,8 @@ public:
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
-    void BindYearList(TLookupList& years) override { OriginalPublicationDate.YearList = &years; }
-    TLookupItem** EntrySlot(int fieldID) override;
+    void BindYearList(TLookupList& years) override;
+    TLookupItem** EntrySlot(int fieldID, bool make) override;
 
 protected:
     QString OwnString(const TDataField* field) override;

@@ -65,6 +65,14 @@ void WriteDateXML(xmlNode* node, const char* name, const TPartialDate& date, boo
 
 bool SameEntries(const TLookupItemRefList& a, const TLookupItemRefList& b) { return a.IsEqualRefs(b); }
 
+// Stores an entry through a slot that EntrySlot gave; a slot of a part not made holds nullptr and is
+// only ever given for storing nullptr, which leaves it as it is.
+void StoreEntry(TLookupItem** slot, TLookupItem* entry)
+{
+    if (*slot != entry)
+        *slot = entry;
+}
+
 bool SameCredits(const TCreditList& a, const TCreditList& b)
 {
     if (a.Count() != b.Count())
@@ -161,7 +169,7 @@ TSectionList* TSectionListSlot::IfAny() const { return FList && !FList->IsEmpty(
 
 QString TBookItem::GetDisplayText() { return MainSection->Title; }
 
-TLookupItem** TBookItem::EntrySlot(int fieldID)
+TLookupItem** TBookItem::EntrySlot(int fieldID, bool make)
 {
     switch (fieldID) {
     case bfFormat:
@@ -187,7 +195,7 @@ TLookupItem** TBookItem::EntrySlot(int fieldID)
     case bfPublicationYear:
         return &PublicationDate.Year;
     default:
-        return MainSection->EntrySlot(fieldID);
+        return MainSection->EntrySlot(fieldID, make);
     }
 }
 
@@ -208,9 +216,9 @@ QString TBookItem::GetValueAsString(const TDataField* field)
     case bfPlot:
         return main.Plot;
     case bfUserText1:
-        return main.UserText1;
+        return main.UserValues.Get().UserText1;
     case bfUserText2:
-        return main.UserText2;
+        return main.UserValues.Get().UserText2;
     case bfInCollection:
         return YesNo(InCollection);
     case bfRare:
@@ -244,13 +252,13 @@ QString TBookItem::GetValueAsString(const TDataField* field)
     case bfIssueNr:
         return IssueNr == NoIssueNr ? QString() : QString::number(IssueNr);
     case bfCharacter:
-        return main.Characters.GetText();
+        return main.Characters.Get().GetText();
     default:
         break;
     }
     if (IsCredit(field))
         return main.Credits.GetRoleText(field->ID);
-    if (TLookupItem** slot = EntrySlot(field->ID))
+    if (TLookupItem** slot = EntrySlot(field->ID, false))
         return EntryText(*slot);
     return TDataItem::GetValueAsString(field);
 }
@@ -315,7 +323,7 @@ TLookupItem* TBookItem::GetValueAsLookupItem(const TDataField* field, bool inher
         return refs->First();
     if (IsCredit(field))
         return MainSection->Credits.FirstPerson(field->ID);
-    if (TLookupItem** slot = EntrySlot(field->ID))
+    if (TLookupItem** slot = EntrySlot(field->ID, false))
         return *slot;
     return TDataItem::GetValueAsLookupItem(field, inherit);
 }
@@ -332,21 +340,39 @@ TLookupItemRefList* TBookItem::GetLookupRefList(const TDataField* field, bool)
     case bfGenre:
         return &Genres;
     case bfCharacter:
-        return &MainSection->Characters;
+        return MainSection->Characters.IfMade();
     default:
         return nullptr;
     }
 }
 
+TLookupItemRefList* TBookItem::MakeLookupRefList(int fieldID)
+{
+    switch (fieldID) {
+    case bfGenre:
+        return &Genres;
+    case bfCharacter:
+        return &MainSection->EditCharacters();
+    default:
+        return nullptr;
+    }
+}
+
+void TBookItem::SetEntry(int fieldID, TLookupItem* entry)
+{
+    if (TLookupItem** slot = EntrySlot(fieldID, entry != nullptr))
+        StoreEntry(slot, entry);
+}
+
 void TBookItem::setValueAsLookupItem(const TDataField* field, TLookupItem* entry, int mode,
                                      TLookupItem* oldEntry)
 {
-    if (TLookupItemRefList* refs = GetLookupRefList(field, false))
+    if (TLookupItemRefList* refs = MakeLookupRefList(field->ID))
         refs->SetEntry(entry, oldEntry, mode);
     else if (IsCredit(field))
         MainSection->Credits.SetCredit(field->ID, entry, mode, oldEntry);
-    else if (TLookupItem** slot = EntrySlot(field->ID))
-        *slot = entry;
+    else if (TLookupItem** slot = EntrySlot(field->ID, entry != nullptr))
+        StoreEntry(slot, entry);
     else
         TDataItem::setValueAsLookupItem(field, entry, mode, oldEntry);
 }
@@ -496,18 +522,11 @@ void TBookItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
     TRootItem* root = GetRoot();
     for (int id : {bfFormat, bfPublisher, bfPrintedBy, bfCountry, bfLanguage, bfStore, bfCondition, bfOwner,
                    bfLocation})
-        *EntrySlot(id) = ReadEntry(reader, root ? root->LookupListForFieldID(id) : nullptr);
+        SetEntry(id, ReadEntry(reader, root ? root->LookupListForFieldID(id) : nullptr));
     MainSection->Read(reader, formatVersion, dataVersion);
     // Most items have no further sections: their list is made only when the file holds some.
-    const qint64 sectionsAt = reader.Position();
-    reader.ReadListBegin();
-    const bool none = reader.EndOfList();
-    if (none) {
-        reader.ReadListEnd();
-    } else {
-        reader.SetPosition(sectionsAt);
+    if (!reader.SkipEmptyList())
         Sections->Read(reader, formatVersion, dataVersion);
-    }
 }
 
 void TBookItem::WriteXML(xmlNode* node)
@@ -611,8 +630,8 @@ void TBookItem::ApplyDefaults()
                                                       {bfUserLookup1, &defaults->UserLookup1},
                                                       {bfUserLookup2, &defaults->UserLookup2}};
     for (const auto& [id, name] : singles)
-        if (TLookupItem** slot = EntrySlot(id); slot && !*slot)
-            *slot = findOrAdd(id, *name);
+        if (TLookupItem** slot = EntrySlot(id, false); slot && !*slot)
+            SetEntry(id, findOrAdd(id, *name));
     if (MainSection->Rating == 0)
         MainSection->Rating = defaults->Rating;
 }
@@ -664,18 +683,21 @@ void TBookItem::BindYearList(TLookupList& years)
 // TSection
 
 TSection::TSection(TDataObject* owner, TDataObject* container)
-    : TDataItem(owner, container), Credits(this, this), Characters(this, this, bfCharacter)
+    : TDataItem(owner, container), Credits(this, this)
 {}
 
-TLookupItem** TSection::EntrySlot(int fieldID)
+TLookupItem** TSection::EntrySlot(int fieldID, bool make)
 {
+    auto user = [&]() -> TSectionUserValues& {
+        return make ? UserValues.Make() : const_cast<TSectionUserValues&>(UserValues.Get());
+    };
     switch (fieldID) {
     case bfSeries:
         return &Series;
     case bfUserLookup1:
-        return &UserLookup1;
+        return &user().UserLookup1;
     case bfUserLookup2:
-        return &UserLookup2;
+        return &user().UserLookup2;
     default:
         return nullptr;
     }
@@ -699,9 +721,9 @@ QString TSection::OwnString(const TDataField* field)
     case bfPlot:
         return Plot;
     case bfUserText1:
-        return UserText1;
+        return UserValues.Get().UserText1;
     case bfUserText2:
-        return UserText2;
+        return UserValues.Get().UserText2;
     case bfPages:
         return NumberText(PageCount);
     case bfRating:
@@ -709,13 +731,13 @@ QString TSection::OwnString(const TDataField* field)
     case bfStartPage:
         return NumberText(StartPage);
     case bfCharacter:
-        return Characters.GetText();
+        return Characters.Get().GetText();
     default:
         break;
     }
     if (IsCredit(field))
         return Credits.GetRoleText(field->ID);
-    if (TLookupItem** slot = EntrySlot(field->ID))
+    if (TLookupItem** slot = EntrySlot(field->ID, false))
         return EntryText(*slot);
     return TDataItem::GetValueAsString(field);
 }
@@ -762,10 +784,10 @@ double TSection::GetValueAsFloat(const TDataField* field)
 TLookupItem* TSection::OwnLookupItem(const TDataField* field)
 {
     if (field->ID == bfCharacter)
-        return Characters.First();
+        return Characters.Get().First();
     if (IsCredit(field))
         return Credits.FirstPerson(field->ID);
-    if (TLookupItem** slot = EntrySlot(field->ID))
+    if (TLookupItem** slot = EntrySlot(field->ID, false))
         return *slot;
     return TDataItem::GetValueAsLookupItem(field, false);
 }
@@ -786,7 +808,7 @@ TCreditList* TSection::GetCreditList(const TDataField* field, bool inherit)
 
 TLookupItemRefList* TSection::GetLookupRefList(const TDataField* field, bool inherit)
 {
-    TLookupItemRefList* own = field->ID == bfCharacter ? &Characters : nullptr;
+    TLookupItemRefList* own = field->ID == bfCharacter ? Characters.IfMade() : nullptr;
     return inherit ? InheritLookupRefList(field, own) : own;
 }
 
@@ -794,13 +816,21 @@ void TSection::setValueAsLookupItem(const TDataField* field, TLookupItem* entry,
                                     TLookupItem* oldEntry)
 {
     if (field->ID == bfCharacter)
-        Characters.SetEntry(entry, oldEntry, mode);
+        EditCharacters().SetEntry(entry, oldEntry, mode);
     else if (IsCredit(field))
         Credits.SetCredit(field->ID, entry, mode, oldEntry);
-    else if (TLookupItem** slot = EntrySlot(field->ID))
-        *slot = entry;
+    else if (TLookupItem** slot = EntrySlot(field->ID, entry != nullptr))
+        StoreEntry(slot, entry);
     else
         TDataItem::setValueAsLookupItem(field, entry, mode, oldEntry);
+}
+
+void TSection::DropEmptyParts()
+{
+    if (UserValues.Get().IsEmpty())
+        UserValues.Reset();
+    if (Characters.Get().IsEmpty())
+        Characters.Reset();
 }
 
 void TSection::Clear()
@@ -820,13 +850,13 @@ void TSection::CopySectionTo(TSection& copy) const
     copy.Rating = Rating;
     copy.PageCount = PageCount;
     copy.StartPage = StartPage;
-    copy.UserText1 = UserText1;
-    copy.UserText2 = UserText2;
-    copy.UserLookup1 = UserLookup1;
-    copy.UserLookup2 = UserLookup2;
+    copy.UserValues.Reset();
+    if (const TSectionUserValues* user = UserValues.IfMade())
+        copy.UserValues.Make(*user);
     copy.Series = Series;
-    copy.Characters.Clear();
-    copy.Characters.AddAll(Characters);
+    copy.Characters.Reset();
+    if (!Characters.Get().IsEmpty())
+        copy.EditCharacters().AddAll(Characters.Get());
     Credits.CopyTo(copy.Credits);
     copy.Credits.Parent = &copy;
     copy.Credits.Container = &copy;
@@ -846,9 +876,8 @@ bool TSection::IsEqual(TDataItem* other)
            && TitleThe == section->TitleThe && SubTitle == section->SubTitle && Plot == section->Plot
            && SameCredits(Credits, section->Credits) && Rating == section->Rating
            && StartPage == section->StartPage && PageCount == section->PageCount
-           && UserText1 == section->UserText1 && UserText2 == section->UserText2
-           && UserLookup1 == section->UserLookup1 && UserLookup2 == section->UserLookup2
-           && SameEntries(Characters, section->Characters) && Notes == section->Notes
+           && UserValues.Get() == section->UserValues.Get()
+           && SameEntries(Characters.Get(), section->Characters.Get()) && Notes == section->Notes
            && Series == section->Series;
 }
 
@@ -856,17 +885,18 @@ void TSection::Write(TValueWriter& writer)
 {
     TDataItem::Write(writer);
     for (const QString* text : std::initializer_list<const QString*>{
-             &Title, &TitleSort, &TitleThe.Text(), &SubTitle.Text(), &Plot.Text(), &Notes.Text()})
+             &Title, &TitleSort.Text(), &TitleThe.Text(), &SubTitle.Text(), &Plot.Text(), &Notes.Text()})
         writer.WriteScrambled(*text);
     Credits.Write(writer);
     writer.WriteInteger(Rating);
     writer.WriteInteger(StartPage);
     writer.WriteInteger(PageCount);
-    writer.WriteScrambled(UserText1);
-    writer.WriteScrambled(UserText2);
-    WriteEntry(writer, UserLookup1);
-    WriteEntry(writer, UserLookup2);
-    Characters.Write(writer);
+    const TSectionUserValues& user = UserValues.Get();
+    writer.WriteScrambled(user.UserText1);
+    writer.WriteScrambled(user.UserText2);
+    WriteEntry(writer, user.UserLookup1);
+    WriteEntry(writer, user.UserLookup2);
+    Characters.Get().WriteRefs(writer);
     WriteEntry(writer, Series);
 }
 
@@ -884,14 +914,19 @@ void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
     Rating = reader.ReadInteger();
     StartPage = reader.ReadInteger();
     PageCount = reader.ReadInteger();
-    UserText1 = reader.ReadScrambled();
-    UserText2 = reader.ReadScrambled();
     TRootItem* root = GetRoot();
     auto list = [&](int id) { return root ? root->LookupListForFieldID(id) : nullptr; };
-    UserLookup1 = ReadEntry(reader, list(bfUserLookup1));
-    UserLookup2 = ReadEntry(reader, list(bfUserLookup2));
-    Characters.Clear();
-    Characters.Read(reader, formatVersion, dataVersion);
+    TSectionUserValues user;
+    user.UserText1 = reader.ReadScrambled();
+    user.UserText2 = reader.ReadScrambled();
+    user.UserLookup1 = ReadEntry(reader, list(bfUserLookup1));
+    user.UserLookup2 = ReadEntry(reader, list(bfUserLookup2));
+    UserValues.Reset();
+    if (!user.IsEmpty())
+        UserValues.Make(std::move(user));
+    Characters.Reset();
+    if (!reader.SkipEmptyList())
+        EditCharacters().Read(reader, formatVersion, dataVersion);
     Series = ReadEntry(reader, list(bfSeries));
 }
 

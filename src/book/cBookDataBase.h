@@ -3,6 +3,7 @@
 // lists and fields that every book-like collection shares, and the defaults for new items.
 
 #include "model/cData.h"
+#include "model/cLazy.h"
 #include "model/cOptionalText.h"
 #include "model/cPartialDate.h"
 
@@ -103,6 +104,20 @@ TCurrency CurrencyFromText(const QString& text);
 
 class TBookItem;
 
+// The user-defined fields of a section.
+struct TSectionUserValues {
+    TOptionalText UserText1;
+    TOptionalText UserText2;
+    TLookupItem* UserLookup1 = nullptr;
+    TLookupItem* UserLookup2 = nullptr;
+
+    bool IsEmpty() const
+    {
+        return UserText1.isEmpty() && UserText2.isEmpty() && !UserLookup1 && !UserLookup2;
+    }
+    friend bool operator==(const TSectionUserValues&, const TSectionUserValues&) = default;
+};
+
 // The further sections of an item, made the first time they are asked for: most items have none.
 // Reads like the owning pointer it stands for.
 class TSectionListSlot {
@@ -200,6 +215,9 @@ public:
     void AddChildrenTo(TDataRefList& list) const;
     // The sections when there are any; otherwise a list holding just the main section.
     const TDataRefList& SectionsOrMain();
+    // Stores the entry of a single-value field of the item or its main section, making the part that
+    // keeps it when the entry is one.
+    void SetEntry(int fieldID, TLookupItem* entry);
     // Binds the item's dates to another collection's Year list (an item that moves in).
     virtual void BindYearList(TLookupList& years);
 
@@ -208,8 +226,11 @@ public:
 
 protected:
     friend class TSectionListSlot;
-    // The entry reference that a single-value field of the item itself names, or nullptr.
-    virtual TLookupItem** EntrySlot(int fieldID);
+    // The entry reference that a single-value field of the item itself names, or nullptr; `make` as for
+    // a section's.
+    virtual TLookupItem** EntrySlot(int fieldID, bool make);
+    // The list of a multi-value field, made when it was not; nullptr for other fields.
+    virtual TLookupItemRefList* MakeLookupRefList(int fieldID);
     // Copies the members of this class into a clone made by CreateNew.
     void CopyItemTo(TBookItem& copy, bool keepID) const;
     // The empty list of further sections, of the class the item's sections need.
@@ -228,7 +249,7 @@ public:
     // little else of a section.
     TCreditList Credits;
     QString Title;
-    QString TitleSort;
+    TOptionalText TitleSort;
     TOptionalText TitleThe;
     TOptionalText SubTitle;
     TOptionalText Notes;
@@ -236,12 +257,14 @@ public:
     qint32 Rating = 0;
     qint32 PageCount = 0;
     qint32 StartPage = 0;
-    TOptionalText UserText1;
-    TOptionalText UserText2;
-    TLookupItem* UserLookup1 = nullptr;
-    TLookupItem* UserLookup2 = nullptr;
     TLookupItem* Series = nullptr;
-    TPersonLookupItemRefList Characters;
+    // Few sections name characters or fill the user fields: both are made when first set.
+    TLazy<TPersonLookupItemRefList> Characters;
+    TLazy<TSectionUserValues> UserValues;
+
+    TPersonLookupItemRefList& EditCharacters() { return Characters.Make(this, this, bfCharacter); }
+    // Frees the parts that an edit made and left empty.
+    virtual void DropEmptyParts();
 
     QString GetDisplayText() override { return Title; }
     int GetImageIndex() const override { return 13; }
@@ -269,8 +292,10 @@ public:
 
     TBookItem* Item() const { return dynamic_cast<TBookItem*>(Parent); }
     virtual void BindYearList(TLookupList&) {}
-    // The entry reference that a single-value field of the section names, or nullptr.
-    virtual TLookupItem** EntrySlot(int fieldID);
+    // The entry reference that a single-value field of the section names, or nullptr. A reference kept in
+    // a part the section has not made is made with it when `make`, else read as a shared empty one:
+    // storing an entry takes `make`.
+    virtual TLookupItem** EntrySlot(int fieldID, bool make);
 
 protected:
     // The section's own answers, before inheritance.

@@ -202,9 +202,11 @@ void TDemoBuilder::FillSection(TBookSection& section, const QJsonObject& object,
     section.PageCount = Number(object, "pages", where, 1, 100000, 0);
     section.Series = Entry(bfSeries, Text(object, "series", where));
     AddCredits(section.Credits, Array(object, "credits", where), where + QStringLiteral(".credits"));
-    section.OriginalTitle = Text(object, "originalTitle", where);
-    section.OriginalLanguage = Entry(bfOriginalLanguage, Text(object, "originalLanguage", where));
-    SetPartialDate(section.OriginalPublicationDate, Text(object, "originalPublished", where), where);
+    TOriginalEdition& original = section.EditOriginal();
+    original.OriginalTitle = Text(object, "originalTitle", where);
+    original.OriginalLanguage = Entry(bfOriginalLanguage, Text(object, "originalLanguage", where));
+    SetPartialDate(original.OriginalPublicationDate, Text(object, "originalPublished", where), where);
+    section.DropEmptyParts();
 }
 
 void TDemoBuilder::AddBook(const QJsonObject& object, const QString& where)

@@ -215,8 +215,9 @@ QStringList TSectionRows::RowTexts(TSection& section)
         if (TCreditItem* credit = section.Credits.Credit(i); credit->Role == bfAuthor && credit->Person)
             authors << credit->Person->DisplayName;
     QStringList characters;
-    for (int i = 0; i < section.Characters.Count(); ++i)
-        characters << section.Characters.Entry(i)->DisplayName;
+    const TPersonLookupItemRefList& names = section.Characters.Get();
+    for (int i = 0; i < names.Count(); ++i)
+        characters << names.Entry(i)->DisplayName;
     return {section.Title, QString::number(section.StartPage), authors.join(QStringLiteral("; ")),
             characters.join(QStringLiteral("; "))};
 }

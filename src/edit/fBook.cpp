@@ -312,28 +312,29 @@ void TfmBook::LoadControls(TDataItem& item)
     auto& book = static_cast<TBook&>(item);
     FFields->Load(book.Main());
     for (TfrmPartialDate* frame : {frPublicationDate, frPurchaseDate, frReadingDate})
-        frame->FillLookups(Choices(), book.PublicationDate);
+        frame->FillLookups(Choices(), *book.PublicationDate.YearList);
     edIndex->setValue(book.Index);
     ckInCollection->setChecked(book.InCollection);
     ckRare->setChecked(book.Rare);
     ckReadIt->setChecked(book.ReadIt);
     ckFirstEdition->setChecked(book.FirstEdition);
     clGenre->Load(book.Genres);
-    clExtras->Load(book.Extras);
+    clExtras->Load(book.Extras.Get());
     for (auto [combo, field] : EntryCombos())
         combo->ShowEntry(book.GetValueAsLookupItem(Root().FieldByID(field), false));
     cbSeries->ShowEntry(book.Main().Series);
     frPublicationDate->Load(book.PublicationDate);
     frPurchaseDate->Load(book.PurchaseDate);
-    frReadingDate->Load(book.ReadingDate);
-    edLCCN->setText(book.LoCClassification);
+    const TBookRareValues& rare = book.RareValues.Get();
+    frReadingDate->Load(rare.ReadingDate);
+    edLCCN->setText(rare.LoCClassification);
     edISBN->setText(book.ISBN);
     edDewey->setText(book.Dewey);
     edURL->setText(book.URL);
-    edDedication->setText(book.Dedication);
-    sePrinting->setValue(book.Printing);
-    seDimHeight->setValue(book.Height);
-    seDimWidth->setValue(book.Width);
+    edDedication->setText(rare.Dedication);
+    sePrinting->setValue(rare.Printing);
+    seDimHeight->setValue(rare.Height);
+    seDimWidth->setValue(rare.Width);
     seIssueNr->setValue(book.IssueNr);
     edPurchasePrice->setText(AmountText(book.PurchasePrice));
     edCurrentPrice->setText(AmountText(book.CurrentValue));
@@ -380,6 +381,7 @@ void TfmBook::btOnlineQueryClick()
 void TfmBook::SaveControls(TDataItem& item, TEntryResolver& resolver)
 {
     auto& book = static_cast<TBook&>(item);
+    TBookRareValues& rare = book.EditRare();
     auto entry = [&](TLookupCombo* combo) {
         return resolver.Resolve(*combo->Choices(), combo->currentText());
     };
@@ -393,34 +395,35 @@ void TfmBook::SaveControls(TDataItem& item, TEntryResolver& resolver)
     book.Publisher = entry(cbPublisher);
     frPublicationDate->Save(book.PublicationDate, resolver);
     frPurchaseDate->Save(book.PurchaseDate, resolver);
-    frReadingDate->Save(book.ReadingDate, resolver);
+    frReadingDate->Save(rare.ReadingDate, resolver);
     book.PrintedBy = entry(cbPrintedBy);
     book.Country = entry(cbCountry);
     book.URL = edURL->text();
     book.Language = entry(cbLanguage);
     book.Store = entry(cbStore);
-    book.Volume = entry(cbVolume);
+    rare.Volume = entry(cbVolume);
     book.Condition = entry(cbCondition);
     book.Location = entry(cbLocation);
     book.Owner = entry(cbOwner);
-    book.Edition = entry(cbEdition);
+    rare.Edition = entry(cbEdition);
     book.PurchasePrice = AmountFromText(edPurchasePrice->text()).value_or(0);
     book.CurrentValue = AmountFromText(edCurrentPrice->text()).value_or(0);
     book.CoverPrice = AmountFromText(edCoverPrice->text()).value_or(0);
     book.IssueNr = seIssueNr->value();
-    book.LoCClassification = edLCCN->text();
+    rare.LoCClassification = edLCCN->text();
     book.ISBN = NormalizeIsbn(edISBN->text());
     book.Dewey = edDewey->text();
-    book.Dedication = edDedication->text();
-    book.Printing = sePrinting->value();
-    book.PaperType = entry(cbPaperType);
+    rare.Dedication = edDedication->text();
+    rare.Printing = sePrinting->value();
+    rare.PaperType = entry(cbPaperType);
     book.FirstEdition = ckFirstEdition->isChecked();
-    clExtras->Save(book.Extras);
-    book.Height = seDimHeight->value();
-    book.Width = seDimWidth->value();
+    clExtras->Save(book.EditExtras());
+    rare.Height = seDimHeight->value();
+    rare.Width = seDimWidth->value();
     book.ReadIt = ckReadIt->isChecked();
     book.Main().Series = entry(cbSeries);
     FFields->Save(book.Main(), resolver);
+    book.DropEmptyParts();
 }
 
 QStringList TfmBook::Problems() const

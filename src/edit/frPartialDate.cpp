@@ -55,9 +55,9 @@ void TfrmPartialDate::SetCaption(const QString& caption) { laCaption->setText(ca
 
 QString TfrmPartialDate::Caption() const { return laCaption->text(); }
 
-void TfrmPartialDate::FillLookups(TDialogChoices& choices, TPartialDate& date)
+void TfrmPartialDate::FillLookups(TDialogChoices& choices, TLookupList& years)
 {
-    cbYear->SetChoices(choices.For(*date.YearList));
+    cbYear->SetChoices(choices.For(years));
 }
 
 void TfrmPartialDate::Load(const TPartialDate& date)

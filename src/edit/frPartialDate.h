@@ -9,6 +9,7 @@ class QSpinBox;
 class TDialogChoices;
 class TEntryResolver;
 class TLookupCombo;
+class TLookupList;
 class TPartialDate;
 
 class TfrmPartialDate : public QWidget {
@@ -19,7 +20,7 @@ public:
 
     void SetCaption(const QString& caption);
     QString Caption() const;
-    void FillLookups(TDialogChoices& choices, TPartialDate& date);
+    void FillLookups(TDialogChoices& choices, TLookupList& years);
     void Load(const TPartialDate& date);
     void Save(TPartialDate& date, TEntryResolver& resolver) const;
     // What is wrong with the typed year, or nothing.

@@ -126,16 +126,18 @@ void TSectionFields::FillLookups()
 
 void TSectionFields::Load(TBookSection& section)
 {
-    frOriginalPublicationDate->FillLookups(FChoices, section.OriginalPublicationDate);
+    frOriginalPublicationDate->FillLookups(FChoices, TBookItem::YearListFor(&section));
+    const TOriginalEdition& original = section.Original.Get();
+    const TSectionUserValues& user = section.UserValues.Get();
     edTitle->setText(section.Title);
     edTitleSort->setText(section.TitleSort);
     edTitleThe->setText(section.TitleThe);
     edSubtitle->setText(section.SubTitle);
     edPageCount->setValue(section.PageCount);
-    edUserText1->setText(section.UserText1);
-    edUserText2->setText(section.UserText2);
-    cbUserLookup1->ShowEntry(section.UserLookup1);
-    cbUserLookup2->ShowEntry(section.UserLookup2);
+    edUserText1->setText(user.UserText1);
+    edUserText2->setText(user.UserText2);
+    cbUserLookup1->ShowEntry(user.UserLookup1);
+    cbUserLookup2->ShowEntry(user.UserLookup2);
     ckNotRated->setChecked(section.Rating == 0);
     tbRating->setValue(section.Rating == 0 ? 1 : section.Rating);
     laRating->setNum(tbRating->value());
@@ -143,13 +145,13 @@ void TSectionFields::Load(TBookSection& section)
     const TCreditRows credits = LoadCreditRows(section.Credits);
     sgAuthors->SetRows(credits.Authors);
     sgCredits->SetRows(credits.Others);
-    sgCharacters->SetRows(LoadNameRows(section.Characters));
-    cbOrigPublisher->ShowEntry(section.OriginalPublisher);
-    cbOrigCountry->ShowEntry(section.OriginalCountry);
-    cbOrigLanguage->ShowEntry(section.OriginalLanguage);
-    edOrigTitle->setText(section.OriginalTitle);
-    edOrigSubtitle->setText(section.OriginalSubtitle);
-    frOriginalPublicationDate->Load(section.OriginalPublicationDate);
+    sgCharacters->SetRows(LoadNameRows(section.Characters.Get()));
+    cbOrigPublisher->ShowEntry(original.OriginalPublisher);
+    cbOrigCountry->ShowEntry(original.OriginalCountry);
+    cbOrigLanguage->ShowEntry(original.OriginalLanguage);
+    edOrigTitle->setText(original.OriginalTitle);
+    edOrigSubtitle->setText(original.OriginalSubtitle);
+    frOriginalPublicationDate->Load(original.OriginalPublicationDate);
     mmPlot->setPlainText(section.Plot);
     mmNotes->setPlainText(section.Notes);
 }
@@ -163,20 +165,24 @@ void TSectionFields::Save(TBookSection& section, TEntryResolver& resolver)
     section.Plot = mmPlot->toPlainText();
     section.Notes = mmNotes->toPlainText();
     section.Rating = ckNotRated->isChecked() ? 0 : tbRating->value();
-    section.OriginalTitle = edOrigTitle->text();
-    section.OriginalSubtitle = edOrigSubtitle->text();
-    section.OriginalPublisher = resolver.Resolve(*cbOrigPublisher->Choices(), cbOrigPublisher->currentText());
-    section.OriginalCountry = resolver.Resolve(*cbOrigCountry->Choices(), cbOrigCountry->currentText());
-    section.OriginalLanguage = resolver.Resolve(*cbOrigLanguage->Choices(), cbOrigLanguage->currentText());
-    frOriginalPublicationDate->Save(section.OriginalPublicationDate, resolver);
+    TOriginalEdition& original = section.EditOriginal();
+    original.OriginalTitle = edOrigTitle->text();
+    original.OriginalSubtitle = edOrigSubtitle->text();
+    original.OriginalPublisher =
+        resolver.Resolve(*cbOrigPublisher->Choices(), cbOrigPublisher->currentText());
+    original.OriginalCountry = resolver.Resolve(*cbOrigCountry->Choices(), cbOrigCountry->currentText());
+    original.OriginalLanguage = resolver.Resolve(*cbOrigLanguage->Choices(), cbOrigLanguage->currentText());
+    frOriginalPublicationDate->Save(original.OriginalPublicationDate, resolver);
     section.PageCount = edPageCount->value();
-    section.UserText1 = edUserText1->text();
-    section.UserText2 = edUserText2->text();
-    section.UserLookup1 = resolver.Resolve(*cbUserLookup1->Choices(), cbUserLookup1->currentText());
-    section.UserLookup2 = resolver.Resolve(*cbUserLookup2->Choices(), cbUserLookup2->currentText());
+    TSectionUserValues& user = section.UserValues.Make();
+    user.UserText1 = edUserText1->text();
+    user.UserText2 = edUserText2->text();
+    user.UserLookup1 = resolver.Resolve(*cbUserLookup1->Choices(), cbUserLookup1->currentText());
+    user.UserLookup2 = resolver.Resolve(*cbUserLookup2->Choices(), cbUserLookup2->currentText());
     SaveCreditRows({sgAuthors->Rows(), sgCredits->Rows()}, section.Credits, FRoot, resolver);
-    SaveNameRows(sgCharacters->Rows(), section.Characters, *FRoot.LookupListForFieldID(bfCharacter),
+    SaveNameRows(sgCharacters->Rows(), section.EditCharacters(), *FRoot.LookupListForFieldID(bfCharacter),
                  resolver);
+    section.DropEmptyParts();
 }
 
 void TSectionFields::ShowInherited(TDataItem* item)

@@ -175,7 +175,7 @@ void TImportBuilder::SetSeriesNumber(TBook& book, const QString& number)
     if (const std::optional<int> whole = ParseWholeNumber(trimmed, 0, std::numeric_limits<qint32>::max()))
         book.IssueNr = *whole;
     else
-        book.Volume = Entry(bfVolume, trimmed);
+        book.SetEntry(bfVolume, Entry(bfVolume, trimmed));
 }
 
 void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStringList& notes)
@@ -255,16 +255,16 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         SetDate(book.PublicationDate, value, name, notes);
         return;
     case bfOriginalDate:
-        SetDate(main.OriginalPublicationDate, value, name, notes);
+        SetDate(main.EditOriginal().OriginalPublicationDate, value, name, notes);
         return;
     case bfPurchaseDate:
         SetDate(book.PurchaseDate, value, name, notes);
         return;
     case bfReadingDate:
-        SetDate(book.ReadingDate, value, name, notes);
+        SetDate(book.EditRare().ReadingDate, value, name, notes);
         return;
     case bfOriginalTitle:
-        main.OriginalTitle = value;
+        main.EditOriginal().OriginalTitle = value;
         return;
     case bfPages:
         number(main.PageCount);
@@ -298,38 +298,31 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         AppendText(main.Plot, value);
         return;
     case bfOriginalLanguage:
-        main.OriginalLanguage = Entry(fieldID, value);
+        main.EditOriginal().OriginalLanguage = Entry(fieldID, value);
         return;
     case bfDewey:
         book.Dewey = value;
         return;
     case bfLoCClassification:
-        book.LoCClassification = value;
+        book.EditRare().LoCClassification = value;
         return;
     case bfURL:
         book.URL = value;
         return;
     case bfUserText1:
-        AppendText(main.UserText1, value);
+        AppendText(main.UserValues.Make().UserText1, value);
         return;
     case bfUserText2:
-        AppendText(main.UserText2, value);
+        AppendText(main.UserValues.Make().UserText2, value);
         return;
     default:
         break;
     }
     // The single pick-list fields of the book.
-    for (auto [id, slot] : {std::pair{int(bfVolume), &book.Volume},
-                            {int(bfPublisher), &book.Publisher},
-                            {int(bfFormat), &book.Format},
-                            {int(bfLanguage), &book.Language},
-                            {int(bfCountry), &book.Country},
-                            {int(bfLocation), &book.Location},
-                            {int(bfStore), &book.Store},
-                            {int(bfCondition), &book.Condition},
-                            {int(bfEdition), &book.Edition}})
+    for (int id : {bfVolume, bfPublisher, bfFormat, bfLanguage, bfCountry, bfLocation, bfStore, bfCondition,
+                   bfEdition})
         if (id == fieldID) {
-            *slot = Entry(fieldID, value);
+            book.SetEntry(fieldID, Entry(fieldID, value));
             return;
         }
 }

@@ -483,6 +483,14 @@ bool TValueReader::EndOfList()
 
 void TValueReader::ReadListEnd() { ExpectTag(Tag::ListEnd); }
 
+bool TValueReader::SkipEmptyList()
+{
+    if (Remaining() < 2 || quint8(m_data[m_pos]) != Tag::List || quint8(m_data[m_pos + 1]) != Tag::ListEnd)
+        return false;
+    m_pos += 2;
+    return true;
+}
+
 int TValueReader::PeekTag() const { return m_pos < m_data.size() ? quint8(m_data[m_pos]) : -1; }
 
 qint64 TValueReader::Position() const { return m_pos; }

@@ -103,6 +103,8 @@ public:
     void ReadListBegin();
     bool EndOfList();  // the next tag is 0; the end of the data is a read error
     void ReadListEnd();
+    // Reads an empty list when one comes next and says so; anything else is left to be read.
+    bool SkipEmptyList();
     int PeekTag() const;  // -1 at end of data
     qint64 Position() const;
     void SetPosition(qint64 pos);

@@ -587,7 +587,8 @@ public:
 // The entries of one multi-value field, in order, not owned.
 class TLookupItemRefList : public TDataRefList {
 public:
-    TLookupItemRefList(TDataObject* parent, TDataObject* container, int fieldID);
+    explicit TLookupItemRefList(TDataObject* parent = nullptr, TDataObject* container = nullptr,
+                                int fieldID = 0);
     using TDataObject::ReadXML;
 
     int FieldID;
@@ -596,7 +597,8 @@ public:
     virtual QString GetText() const;
 
     int Add(TDataItem* item) override;
-    void Write(TValueWriter& writer) override;
+    void Write(TValueWriter& writer) override { WriteRefs(writer); }
+    void WriteRefs(TValueWriter& writer) const;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
 
     TLookupItem* Entry(int i) const { return static_cast<TLookupItem*>(Items(i)); }

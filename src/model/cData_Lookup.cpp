@@ -974,7 +974,7 @@ QString TLookupItemRefList::GetText() const
     return JoinTexts(names);
 }
 
-void TLookupItemRefList::Write(TValueWriter& writer)
+void TLookupItemRefList::WriteRefs(TValueWriter& writer) const
 {
     writer.WriteListBegin();
     for (TDataItem* item : FItems)

@@ -14,14 +14,16 @@ typedef struct _xmlNode xmlNode;
 class TPartialDate {
 public:
     explicit TPartialDate(TLookupList& yearList) : YearList(&yearList) {}
+    // A date bound to no list yet, as an empty part reads it.
+    TPartialDate() = default;
     // The owner copies with AssignTo, which keeps each date's own list binding.
     TPartialDate(const TPartialDate&) = delete;
     TPartialDate& operator=(const TPartialDate&) = delete;
 
-    TLookupItem* Year = nullptr;  // an entry of YearList, not owned
-    qint32 Month = 0;             // 1 to 12; 0 for none
-    qint32 Day = 0;               // 1 to 31; 0 for none
-    TLookupList* YearList;        // where years are found and created
+    TLookupItem* Year = nullptr;      // an entry of YearList, not owned
+    qint32 Month = 0;                 // 1 to 12; 0 for none
+    qint32 Day = 0;                   // 1 to 31; 0 for none
+    TLookupList* YearList = nullptr;  // where years are found and created
 
     void Clear();
     void AssignTo(TPartialDate& other) const;

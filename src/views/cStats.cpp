@@ -250,7 +250,7 @@ QList<TStatsYear> StatsYears(const TBookItemRoot& root)
             continue;
         if (const int added = year(book->PurchaseDate))
             ++years[added].Added;
-        if (const int read = year(book->ReadingDate))
+        if (const int read = year(book->RareValues.Get().ReadingDate))
             ++years[read].Read;
     }
     QList<TStatsYear> bars;

@@ -67,18 +67,18 @@ protected:
         main.Rating = 9;
         main.PageCount = 310;
         main.StartPage = 1;
-        main.UserText1 = "u1";
-        main.UserLookup1 = entry("User Lookup 1", "Friend");
+        main.UserValues.Make().UserText1 = "u1";
+        main.UserValues.Make().UserLookup1 = entry("User Lookup 1", "Friend");
         main.Series = entry("Series", "Middle-earth");
         static_cast<TSeriesLookupItem*>(main.Series)->Frequency = entry("Frequency", "Yearly");
-        main.Characters.Add(entry("Character", "Bilbo Baggins"));
+        main.EditCharacters().Add(entry("Character", "Bilbo Baggins"));
         for (int role : {bfAuthor, bfIllustrator, bfPhotographer, bfGhostwriter, bfForewordAuthor,
                          bfTranslator, bfCoverArtist, bfEditor})
             main.Credits.AddCredit(
                 role, root.LookupListForFieldID(role)->FindOrAdd(QStringLiteral("Person %1").arg(role)));
-        main.OriginalTitle = "Orig";
-        main.OriginalPublisher = entry("Publisher", "Allen & Unwin");
-        main.OriginalPublicationDate.Year = entry("Year", "1937");
+        main.EditOriginal().OriginalTitle = "Orig";
+        main.EditOriginal().OriginalPublisher = entry("Publisher", "Allen & Unwin");
+        main.EditOriginal().OriginalPublicationDate.Year = entry("Year", "1937");
         book->FrontCover = "covers/hobbit.jpg";
         book->URL = "https://example.org/hobbit";
         book->ISBN = "9780261102217";
@@ -101,18 +101,18 @@ protected:
         book->Owner = entry("Owner", "Me");
         book->Location = entry("Location", "Shelf 3");
         book->Dewey = "823.912";
-        book->LoCClassification = "PR6039.O32";
-        book->Dedication = "For C.";
-        book->Printing = 3;
-        book->Height = 24;
-        book->Width = 16;
+        book->EditRare().LoCClassification = "PR6039.O32";
+        book->EditRare().Dedication = "For C.";
+        book->EditRare().Printing = 3;
+        book->EditRare().Height = 24;
+        book->EditRare().Width = 16;
         book->FirstEdition = true;
-        book->Edition = entry("Edition", "Second");
-        book->PaperType = entry("Paper Type", "Acid-free");
-        book->Extras.Add(entry("Extras", "Map"));
-        book->Volume = entry("Volume", "1");
+        book->EditRare().Edition = entry("Edition", "Second");
+        book->EditRare().PaperType = entry("Paper Type", "Acid-free");
+        book->EditExtras().Add(entry("Extras", "Map"));
+        book->EditRare().Volume = entry("Volume", "1");
         book->ReadIt = true;
-        book->ReadingDate.Year = entry("Year", "2010");
+        book->EditRare().ReadingDate.Year = entry("Year", "2010");
         QImage thumbnail(32, 32, QImage::Format_RGB32);
         thumbnail.fill(qRgb(9, 8, 7));
         book->SetThumbnail(thumbnail);
@@ -120,8 +120,8 @@ protected:
             auto* section = static_cast<TBookSection*>(book->Sections->NewItem());
             section->Title = title;
             section->Credits.AddCredit(bfAuthor, entry("Author", QStringLiteral("Writer of %1").arg(title)));
-            section->OriginalCountry = entry("Country", "Belgium");
-            section->OriginalPublicationDate.Year = entry("Year", "1936");
+            section->EditOriginal().OriginalCountry = entry("Country", "Belgium");
+            section->EditOriginal().OriginalPublicationDate.Year = entry("Year", "1936");
         }
         auto* loan = static_cast<TLoanInfo*>(root.Loans->NewItem());
         loan->SetItem(book);
@@ -179,7 +179,7 @@ TEST_F(BookTest, DisplayTextOfABook)
     };
     for (const Case& c : cases) {
         TBook* book = NewBook("Dune");
-        book->Volume = *c.volume ? Entry("Volume", c.volume) : nullptr;
+        book->EditRare().Volume = *c.volume ? Entry("Volume", c.volume) : nullptr;
         book->IssueNr = c.issue;
         for (const QString& author : c.authors)
             book->MainSection->Credits.AddCredit(bfAuthor, Entry("Author", author));
@@ -226,9 +226,9 @@ TEST_F(BookTest, ValuesTextsAndInheritanceOfSections)
     EXPECT_EQ(story->GetValueAsLookupItem(Field(bfPublisher), true), book->Publisher);
     EXPECT_EQ(story->GetValueAsLookupItem(Field(bfPublisher), false), nullptr);
 
-    book->Main().OriginalPublicationDate.Year = Entry("Year", "1930");
+    book->Main().EditOriginal().OriginalPublicationDate.Year = Entry("Year", "1930");
     TBook* other = NewBook("Other");
-    other->Main().OriginalPublicationDate.Year = Entry("Year", "1920");
+    other->Main().EditOriginal().OriginalPublicationDate.Year = Entry("Year", "1920");
     TDataRefList books;
     books.Add(book);
     books.Add(other);
@@ -284,8 +284,9 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
     EXPECT_EQ(book->Sections->Count(), 2);
     EXPECT_EQ(book->Sections->Section(1)->GetValueAsString(loaded->FieldByID(bfAuthor)),
               "Writer of Chapter Two");
-    EXPECT_EQ(static_cast<TBookSection*>(book->Sections->Section(0))->OriginalCountry->DisplayName,
-              "Belgium");
+    EXPECT_EQ(
+        static_cast<TBookSection*>(book->Sections->Section(0))->Original.Get().OriginalCountry->DisplayName,
+        "Belgium");
     EXPECT_EQ(static_cast<TSeriesLookupItem*>(book->MainSection->Series)->Frequency->DisplayName, "Yearly");
     EXPECT_TRUE(book->HasThumbnail());
     EXPECT_EQ(book->CurrentLoan, loaded->Loans->Loan(0));
@@ -381,12 +382,12 @@ TEST_F(BookTest, ReadingParsedDocuments)
         TBook* book = NewBook("Old");
         book->ISBN = "000";
         book->CoverPrice = 10000;
-        book->Width = c.overwrite ? 5 : 0;
+        book->EditRare().Width = c.overwrite ? 5 : 0;
         read(book, c.xml, c.overwrite);
         EXPECT_EQ(book->MainSection->Title, c.title) << c.xml;
         EXPECT_EQ(book->ISBN, c.isbn) << c.xml;
         EXPECT_EQ(book->CoverPrice, c.coverPrice) << c.xml;
-        EXPECT_EQ(book->Width, c.width) << c.xml;
+        EXPECT_EQ(book->RareValues.Get().Width, c.width) << c.xml;
     }
 
     // A number that does not fit counts as none, and the rest of the document is still merged.
@@ -398,17 +399,18 @@ TEST_F(BookTest, ReadingParsedDocuments)
          "<lccn>PR6039</lccn><dewey>823.912</dewey><edition><displayname>Second</displayname></edition>"
          "<papertype><displayname>Pulp</displayname></papertype></book>",
          true);
-    for (qint64 number : {qint64(book->Height), qint64(book->Width), qint64(book->MainSection->PageCount),
-                          qint64(book->Printing), book->CoverPrice, qint64(book->PublicationDate.Month)})
+    for (qint64 number : {qint64(book->RareValues.Get().Height), qint64(book->RareValues.Get().Width),
+                          qint64(book->MainSection->PageCount), qint64(book->RareValues.Get().Printing),
+                          book->CoverPrice, qint64(book->PublicationDate.Month)})
         EXPECT_EQ(number, 0);
     ASSERT_NE(book->PublicationDate.Year, nullptr);
     EXPECT_EQ(book->PublicationDate.Year->DisplayName, "1999");
-    EXPECT_EQ(book->LoCClassification, "PR6039");
+    EXPECT_EQ(book->RareValues.Get().LoCClassification, "PR6039");
     EXPECT_EQ(book->Dewey, "823.912");
-    ASSERT_NE(book->Edition, nullptr);
-    EXPECT_EQ(book->Edition->DisplayName, "Second");
-    ASSERT_NE(book->PaperType, nullptr);
-    EXPECT_EQ(book->PaperType->DisplayName, "Pulp");
+    ASSERT_NE(book->RareValues.Get().Edition, nullptr);
+    EXPECT_EQ(book->RareValues.Get().Edition->DisplayName, "Second");
+    ASSERT_NE(book->RareValues.Get().PaperType, nullptr);
+    EXPECT_EQ(book->RareValues.Get().PaperType->DisplayName, "Pulp");
 
     // Dimensions are rounded half to even and must fit in 32 bits.
     const struct {
@@ -420,7 +422,7 @@ TEST_F(BookTest, ReadingParsedDocuments)
     };
     for (const auto& c : dimensions) {
         read(book, QByteArray("<book><width>") + c.text + "</width></book>", true);
-        EXPECT_EQ(book->Width, c.value) << c.text;
+        EXPECT_EQ(book->RareValues.Get().Width, c.value) << c.text;
     }
 }
 
@@ -439,8 +441,8 @@ TEST_F(BookTest, ReadingOwnXmlFillsEntriesAndCredits)
     EXPECT_EQ(book->Genres.GetText(), "Fantasy; Adventure");
     EXPECT_EQ(book->MainSection->Series->DisplayName, "Middle-earth");
     EXPECT_EQ(book->MainSection->Credits.GetRoleText(bfIllustrator), "Person 14");
-    EXPECT_EQ(book->Edition->DisplayName, "Second");
-    EXPECT_EQ(book->Height, 24);
+    EXPECT_EQ(book->RareValues.Get().Edition->DisplayName, "Second");
+    EXPECT_EQ(book->RareValues.Get().Height, 24);
     EXPECT_EQ(book->CoverPrice, 100000000) << "the document carries the price with two decimals";
 }
 
@@ -461,13 +463,13 @@ TEST_F(BookTest, WhatTheXmlReaderTakesComesBackEqual)
     source->Genres.Add(Entry("Genre", "Science Fiction"));
     source->PublicationDate.Year = Entry("Year", "1965");
     source->PublicationDate.Month = 8;
-    source->Width = 11;
-    source->Height = 18;
-    source->Printing = 2;
-    source->LoCClassification = "PS3558.E63";
+    source->EditRare().Width = 11;
+    source->EditRare().Height = 18;
+    source->EditRare().Printing = 2;
+    source->EditRare().LoCClassification = "PS3558.E63";
     source->Dewey = "813.54";
-    source->Edition = Entry("Edition", "First");
-    source->PaperType = Entry("Paper Type", "Pulp");
+    source->EditRare().Edition = Entry("Edition", "First");
+    source->EditRare().PaperType = Entry("Paper Type", "Pulp");
     TXmlDocument document = Root->WriteXMLDocument(source);
     TBook* copy = NewBook("");
     copy->Index = source->Index;
@@ -542,9 +544,9 @@ TEST_F(BookTest, SectionsInTheXmlShowTheirItemsCreditsAndCharactersPerRole)
     TBook* book = NewBook("Stories");
     book->Main().Credits.AddCredit(bfAuthor, Entry("Author", "Ann"));
     book->Main().Credits.AddCredit(bfTranslator, Entry("Translator", "Tom"));
-    book->Main().Characters.Add(Entry("Character", "Holmes"));
+    book->Main().EditCharacters().Add(Entry("Character", "Holmes"));
     NewSection(book, "Own author")->Credits.AddCredit(bfAuthor, Entry("Author", "Bob"));
-    NewSection(book, "Own character")->Characters.Add(Entry("Character", "Watson"));
+    NewSection(book, "Own character")->EditCharacters().Add(Entry("Character", "Watson"));
     TXmlDocument document = Root->WriteXMLDocument(book);
     xmlNode* element = XmlFindElement(xmlDocGetRootElement(document.get()), "book");
     QList<xmlNode*> sections{XmlFindElement(element, "mainsection")};
@@ -599,7 +601,7 @@ TEST_F(BookTest, DefaultsForNewBooks)
     EXPECT_FALSE(book->InCollection);
     EXPECT_EQ(book->Genres.GetText(), "Mystery");
     EXPECT_EQ(book->Format, Root->List("Format")->FindByName("Paperback"));
-    EXPECT_EQ(book->MainSection->UserLookup2->DisplayName, "Shelf");
+    EXPECT_EQ(book->MainSection->UserValues.Get().UserLookup2->DisplayName, "Shelf");
     EXPECT_EQ(book->MainSection->Rating, 4);
 }
 

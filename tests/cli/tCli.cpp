@@ -510,7 +510,7 @@ TEST_F(CliTest, BuildDemoStoresEveryKindOfValueOfTheSource)
     EXPECT_EQ(scandal->Title, "A Scandal in Bohemia");
     EXPECT_EQ(scandal->Credits.FirstPerson(bfAuthor), main.Credits.FirstPerson(bfAuthor));
     EXPECT_EQ(scandal->Series, main.Series);
-    EXPECT_EQ(scandal->OriginalPublicationDate.GetText(), "July 1891");
+    EXPECT_EQ(scandal->Original.Get().OriginalPublicationDate.GetText(), "July 1891");
     EXPECT_EQ(holmes->Sections->Section(1)->Title, "The Red-Headed League");
 
     // Persons split at the comma, particles and all.
@@ -524,10 +524,10 @@ TEST_F(CliTest, BuildDemoStoresEveryKindOfValueOfTheSource)
     EXPECT_EQ(grossman->DisplayName, "Edith Grossman");
     EXPECT_EQ(root->List("Author")->Count(), 2);
     EXPECT_EQ(quixote->Main().SubTitle, "Part One");
-    EXPECT_EQ(quixote->Main().OriginalTitle, QStringLiteral("Дон Кихот"));
-    ASSERT_TRUE(quixote->Main().OriginalLanguage);
-    EXPECT_EQ(quixote->Main().OriginalLanguage->DisplayName, "Spanish");
-    EXPECT_EQ(quixote->Main().OriginalPublicationDate.GetText(), "1605");
+    EXPECT_EQ(quixote->Main().Original.Get().OriginalTitle, QStringLiteral("Дон Кихот"));
+    ASSERT_TRUE(quixote->Main().Original.Get().OriginalLanguage);
+    EXPECT_EQ(quixote->Main().Original.Get().OriginalLanguage->DisplayName, "Spanish");
+    EXPECT_EQ(quixote->Main().Original.Get().OriginalPublicationDate.GetText(), "1605");
     EXPECT_TRUE(quixote->PublicationDate.IsComplete());
     EXPECT_EQ(quixote->IssueNr, NoIssueNr);
 

@@ -77,7 +77,7 @@ private:
         main.Series = entry("Series", "Middle-earth");
         main.Credits.AddCredit(bfAuthor, Root->LookupListForFieldID(bfAuthor)->FindOrAdd("J.R.R. Tolkien"));
         main.Credits.AddCredit(bfEditor, Root->LookupListForFieldID(bfEditor)->FindOrAdd("Douglas Anderson"));
-        main.OriginalTitle = "Orig Title";
+        main.EditOriginal().OriginalTitle = "Orig Title";
         book->FrontCover = Picture("Images/cover.png", 300, 450);
         book->URL = "https://example.org/hobbit";
         book->ISBN = "9780261102217";

@@ -117,9 +117,9 @@ TEST_F(StatsTest, YearsFromTheFirstToTheLastWithZeroInTheGaps)
     year(NewBook("A")->PurchaseDate, "2001");
     TBook* both = NewBook("B");
     year(both->PurchaseDate, "2004");
-    year(both->ReadingDate, "2004");
-    year(NewBook("C")->ReadingDate, "2002");
-    year(NewBook("D")->ReadingDate, "-2000000");  // damaged: not a year of the chart
+    year(both->EditRare().ReadingDate, "2004");
+    year(NewBook("C")->EditRare().ReadingDate, "2002");
+    year(NewBook("D")->EditRare().ReadingDate, "-2000000");  // damaged: not a year of the chart
     QStringList years;
     for (const TStatsYear& each : StatsYears(*Root))
         years << QStringLiteral("%1:%2/%3").arg(each.Year).arg(each.Added).arg(each.Read);

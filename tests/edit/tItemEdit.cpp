@@ -132,10 +132,10 @@ TEST_F(EditTest, NameRowsKeepAChosenEntryOnlyWhileTheTextIsItsOwn)
     TBook* book = NewBook("Dune");
     TEntryResolver commit(TEntryResolver::Commit);
     SaveNameRows({{"Paul Atreides", paul}, {"", nullptr}, {"Chani", nullptr}, {"paul atreides", nullptr}},
-                 book->Main().Characters, characters, commit);
-    ASSERT_EQ(book->Main().Characters.Count(), 2);
-    EXPECT_EQ(book->Main().Characters.Entry(0), paul);
-    EXPECT_EQ(book->Main().Characters.Entry(1)->DisplayName, "Chani");
+                 book->Main().EditCharacters(), characters, commit);
+    ASSERT_EQ(book->Main().Characters.Get().Count(), 2);
+    EXPECT_EQ(book->Main().Characters.Get().Entry(0), paul);
+    EXPECT_EQ(book->Main().Characters.Get().Entry(1)->DisplayName, "Chani");
 }
 
 TEST_F(EditTest, CreditMenuOffersGroupOneRolesInFieldOrder)
@@ -240,7 +240,7 @@ TEST_F(EditTest, SectionRowTextsShowStartPageAuthorsAndCharacters)
     story->Credits.AddCredit(bfAuthor, Entry("Author", "Ann Leckie"));
     story->Credits.AddCredit(bfTranslator, Entry("Translator", "Someone Else"));
     story->Credits.AddCredit(bfAuthor, Entry("Author", "Ted Chiang"));
-    story->Characters.Add(Entry("Character", "Breq"));
+    story->EditCharacters().Add(Entry("Character", "Breq"));
     EXPECT_EQ(TSectionRows::RowTexts(*story), (QStringList{"Story", "0", "Ann Leckie; Ted Chiang", "Breq"}));
 }
 

@@ -78,12 +78,12 @@ TEST_F(ImportTest, GoodreadsExport)
     EXPECT_EQ(dune.ISBN, "0441172717");
     EXPECT_EQ(dune.Main().Rating, 10);
     EXPECT_TRUE(dune.ReadIt);
-    EXPECT_EQ(dune.ReadingDate.Year->DisplayName, "2021");
-    EXPECT_EQ(dune.ReadingDate.Month, 3);
-    EXPECT_EQ(dune.ReadingDate.Day, 14);
+    EXPECT_EQ(dune.RareValues.Get().ReadingDate.Year->DisplayName, "2021");
+    EXPECT_EQ(dune.RareValues.Get().ReadingDate.Month, 3);
+    EXPECT_EQ(dune.RareValues.Get().ReadingDate.Day, 14);
     EXPECT_EQ(dune.PublicationDate.Year->DisplayName, "1990");
     EXPECT_EQ(dune.PublicationDate.Month, 0);
-    EXPECT_EQ(dune.Main().OriginalPublicationDate.Year->DisplayName, "1965");
+    EXPECT_EQ(dune.Main().Original.Get().OriginalPublicationDate.Year->DisplayName, "1965");
     EXPECT_EQ(dune.Main().PageCount, 535);
     EXPECT_EQ(Names(dune.Genres), QStringList({"favourites", "science-fiction"}));
     EXPECT_EQ(Book(root, "Dune Messiah").ISBN, "0441172695");

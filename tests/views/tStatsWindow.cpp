@@ -242,7 +242,7 @@ TEST_F(StatsWindowTest, BooksPerYearIsOfferedWhenABookHasAYear)
 {
     TBook* book = NewBook("A");
     book->PurchaseDate.Year = book->PurchaseDate.YearList->FindOrAdd("2010");
-    book->ReadingDate.Year = book->ReadingDate.YearList->FindOrAdd("2012");
+    book->EditRare().ReadingDate.Year = book->EditRare().ReadingDate.YearList->FindOrAdd("2012");
     Run([](TfmStats& form) {
         auto* years = form.pmFields->findChild<QAction*>("miBooksPerYear");
         ASSERT_TRUE(years);
