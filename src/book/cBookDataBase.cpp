@@ -903,12 +903,13 @@ void TSection::Write(TValueWriter& writer)
 void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TDataItem::Read(reader, formatVersion, dataVersion);
-    Title = reader.ReadScrambled();
-    TitleSort = reader.ReadScrambled();
-    TitleThe = reader.ReadScrambled();
-    SubTitle = reader.ReadScrambled();
+    // Titles, articles and short notes repeat across a collection (story titles in many anthologies).
+    Title = reader.ReadScrambledShared();
+    TitleSort = reader.ReadScrambledShared();
+    TitleThe = reader.ReadScrambledShared();
+    SubTitle = reader.ReadScrambledShared();
     Plot = reader.ReadScrambled();
-    Notes = reader.ReadScrambled();
+    Notes = reader.ReadScrambledShared();
     Credits.FreeAll();
     Credits.Read(reader, formatVersion, dataVersion);
     Rating = reader.ReadInteger();
