@@ -903,13 +903,12 @@ void TSection::Write(TValueWriter& writer)
 void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TDataItem::Read(reader, formatVersion, dataVersion);
-    // Titles, articles and short notes repeat across a collection (story titles in many anthologies).
-    Title = reader.ReadScrambledShared();
-    TitleSort = reader.ReadScrambledShared();
-    TitleThe = reader.ReadScrambledShared();
-    SubTitle = reader.ReadScrambledShared();
+    Title = reader.ReadScrambled();
+    TitleSort = reader.ReadScrambled();
+    TitleThe = reader.ReadScrambled();
+    SubTitle = reader.ReadScrambled();
     Plot = reader.ReadScrambled();
-    Notes = reader.ReadScrambledShared();
+    Notes = reader.ReadScrambled();
     Credits.FreeAll();
     Credits.Read(reader, formatVersion, dataVersion);
     Rating = reader.ReadInteger();

@@ -398,8 +398,6 @@ TValueReader::TValueReader(QByteArrayView data) : m_data(data) {}
 void TValueReader::SetFormatVersion(int version)
 {
     m_key = version <= 120 ? &OldScrambleKey : &CurrentScrambleKey;
-    for (QHash<QByteArrayView, QString>& shared : m_shared)
-        shared.clear();
 }
 
 qint32 TValueReader::ReadInteger()
@@ -424,20 +422,6 @@ QString TValueReader::ReadText()
 }
 
 QString TValueReader::ReadScrambled() { return ScrambledText(ReadTextValue()); }
-
-QString TValueReader::ReadScrambledShared()
-{
-    const TTextValue value = ReadTextValue();
-    // The same text under the same key is stored as the same bytes, whatever the item.
-    const bool utf8 = value.Tag == Tag::Utf8Text;
-    if (value.Payload.isEmpty() || (!utf8 && value.Tag != Tag::ShortText && value.Tag != Tag::LongText))
-        return ScrambledText(value);
-    QHash<QByteArrayView, QString>& shared = m_shared[utf8 ? 1 : 0];
-    auto found = shared.constFind(value.Payload);
-    if (found == shared.cend())
-        found = shared.insert(value.Payload, ScrambledText(value));
-    return *found;
-}
 
 QString TValueReader::ScrambledText(const TTextValue& value)
 {

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -98,9 +97,6 @@ public:
     qint32 ReadInteger();                          // tags 2, 3, 4
     QString ReadText();                            // tags 6, 12 (Windows-1252), 18 (UTF-16LE), 20 (UTF-8)
     QString ReadScrambled();
-    // A scrambled text that often repeats across items (titles): every repeat read by this reader shares
-    // the first one's characters instead of holding its own copy.
-    QString ReadScrambledShared();
     bool ReadBoolean();  // true exactly for tag 9; any other tag is read, its payload is not; raises at end
     double ReadFloat();  // tag 5, or an integer (tags 2, 3, 4, 19)
     double ReadDate();   // tag 17, or an integer (tags 2, 3, 4, 19) of whole days
@@ -141,7 +137,4 @@ private:
     const std::array<quint8, 8>* m_key = &CurrentScrambleKey;
     // Reused between scrambled texts so that reading one costs one allocation (the result).
     std::vector<char> m_plain;
-    // The texts ReadScrambledShared gave, by their stored bytes (which the reader's data holds as long as
-    // the reader lives) under the current key: Windows-1252 ones first, those stored as UTF-8 second.
-    QHash<QByteArrayView, QString> m_shared[2];
 };

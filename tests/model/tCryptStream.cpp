@@ -210,36 +210,6 @@ TEST(ValueStreamScrambled, GoldenBytes)
     }
 }
 
-TEST(ValueStreamScrambled, RepeatedTextsReadSharedShareTheirCharacters)
-{
-    // Texts of each stored form (Windows-1252 bytes, UTF-8 of scrambled bytes, long), each twice, in
-    // between others that differ by one character or by their stored form only.
-    const QString texts[] = {QStringLiteral("Dune"),
-                             QStringLiteral("Duné"),
-                             QStringLiteral("Dune"),
-                             QString(300, u'x'),
-                             QStringLiteral("漢字"),
-                             QStringLiteral("Duné"),
-                             QString(300, u'x'),
-                             QStringLiteral("漢字"),
-                             QString(),
-                             QString()};
-    const QByteArray out = Written([&](TValueWriter& w) {
-        for (const QString& text : texts)
-            w.WriteScrambled(text);
-    });
-    TValueReader reader(out);
-    QList<QString> read;
-    for (const QString& text : texts) {
-        read << reader.ReadScrambledShared();
-        EXPECT_EQ(read.last(), text);
-    }
-    for (int i = 0; i < read.size(); ++i)
-        for (int j = i + 1; j < read.size() && !read[i].isEmpty(); ++j) {
-            EXPECT_EQ(read[i].constData() == read[j].constData(), texts[i] == texts[j]) << i << " " << j;
-        }
-}
-
 TEST(ValueStreamScrambled, FormatVersionPicksTheKey)
 {
     const QString text = QStringLiteral("Hello, W\u00F6rld");
