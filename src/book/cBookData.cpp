@@ -406,7 +406,6 @@ void TBookSection::BindYearList(TLookupList& years)
 
 QString TBookSection::OwnString(const TDataField* field)
 {
-    TBookItem* book = Item();
     switch (field->ID) {
     case bfOriginalTitle:
         return Original.Get().OriginalTitle;
@@ -415,17 +414,32 @@ QString TBookSection::OwnString(const TDataField* field)
     case bfOriginalDate:
         return Original.Get().OriginalPublicationDate.GetText();
     case bfBookTitle:
-        return book ? book->MainSection->Title : QString();
     case bfBookSubtitle:
-        return book ? book->MainSection->SubTitle : QString();
     case bfBookPlot:
-        return book ? book->MainSection->Plot : QString();
     case bfBookPages:
-        return book ? QString::number(book->MainSection->PageCount) : QString();
     case bfBookID:
-        return book ? QString::number(book->GetID()) : QString();
+        return BookString(field->ID);
     default:
         return TSection::OwnString(field);
+    }
+}
+
+QString TBookSection::BookString(int fieldID) const
+{
+    TBookItem* book = Item();
+    if (!book)
+        return {};
+    switch (fieldID) {
+    case bfBookTitle:
+        return book->MainSection->Title;
+    case bfBookSubtitle:
+        return book->MainSection->SubTitle;
+    case bfBookPlot:
+        return book->MainSection->Plot;
+    case bfBookPages:
+        return QString::number(book->MainSection->PageCount);
+    default:
+        return QString::number(book->GetID());
     }
 }
 

@@ -106,6 +106,10 @@ public:
 
 protected:
     QString OwnString(const TDataField* field) override;
+
+private:
+    // A value of the book the section belongs to, asked through the section.
+    QString BookString(int fieldID) const;
 };
 
 // The sections of one book; the book is their parent.

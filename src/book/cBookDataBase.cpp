@@ -636,6 +636,32 @@ void TBookItem::ApplyDefaults()
         MainSection->Rating = defaults->Rating;
 }
 
+void TBookItem::Prefetch(int stage) const
+{
+    // The item's own lines first, then its main section and list blocks, then the texts and credits
+    // the section points to.
+    auto lines = [](const void* at, size_t size) {
+        for (size_t offset = 0; offset < size; offset += 64)
+            __builtin_prefetch(static_cast<const char*>(at) + offset);
+    };
+    const TSection& main = *MainSection;
+    switch (stage) {
+    case 0:
+        lines(this, sizeof(TBookItem));
+        break;
+    case 1:
+        lines(&main, sizeof(TSection));
+        __builtin_prefetch(Genres.Storage());
+        break;
+    default:
+        __builtin_prefetch(main.Title.constData());
+        __builtin_prefetch(main.Credits.Storage());
+        for (TDataItem* genre : Genres)
+            __builtin_prefetch(genre);
+        break;
+    }
+}
+
 void TBookItem::ScalePrices(double factor)
 {
     PurchasePrice = Scaled(PurchasePrice, factor);

@@ -209,6 +209,7 @@ public:
     TTreeNode* AddToTree(TTreeNodes& tree, TTreeNode* parentNode) override;
     void ApplyDefaults() override;
     void ScalePrices(double factor) override;
+    void Prefetch(int stage) const override;
     void AddIDsTo(QSet<qint32>& ids) const override;
 
     // Appends the item's sections, in order.

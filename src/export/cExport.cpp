@@ -91,6 +91,7 @@ bool TExport::Run(int count, TExportTarget target)
     for (int i = 0; i < count && i < Items->Count() && !IsCancelled(); ++i) {
         if (FFile && FFile->Failed())
             break;
+        PrefetchAhead(*Items, i);
         WriteItem(*Items->Items(i));
         ++ExportedCount;
         SetProgress(i + 1);

@@ -316,48 +316,75 @@ void TDataItem::CountLookupUse(const TDataField* field, bool deep, int& noneCoun
     }
 }
 
+void TDataItem::Prefetch(int stage) const
+{
+    if (stage == 0)
+        __builtin_prefetch(this);
+}
+
+void PrefetchAhead(const TDataRefList& items, int at)
+{
+    // Three stages four items apart: far enough for a block to arrive, near enough to stay cached.
+    constexpr int Stages = 3;
+    constexpr int Apart = 4;
+    for (int stage = 0; stage < Stages; ++stage)
+        if (const int ahead = at + (Stages - stage) * Apart; ahead < items.Count())
+            items.Items(ahead)->Prefetch(stage);
+}
+
 bool TDataItem::IsEqual(TDataItem* other) { return other && Index == other->Index; }
 
-bool TDataItem::Inherits(const TDataField* field) const { return field->Inherit && ParentItem(); }
+TDataItem* TDataItem::InheritFrom(const TDataField* field) const
+{
+    return field->Inherit ? ParentItem() : nullptr;
+}
 
 QString TDataItem::InheritString(const TDataField* field, const QString& own)
 {
-    return own.isEmpty() && Inherits(field) ? ParentItem()->GetValueAsString(field) : own;
+    TDataItem* parent = own.isEmpty() ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsString(field) : own;
 }
 
 qint32 TDataItem::InheritInteger(const TDataField* field, qint32 own)
 {
-    return own == -1 && Inherits(field) ? ParentItem()->GetValueAsInteger(field) : own;
+    TDataItem* parent = own == -1 ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsInteger(field) : own;
 }
 
 TLookupItem* TDataItem::InheritLookupItem(const TDataField* field, TLookupItem* own)
 {
-    return !own && Inherits(field) ? ParentItem()->GetValueAsLookupItem(field, true) : own;
+    TDataItem* parent = !own ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsLookupItem(field, true) : own;
 }
 
 TCreditList* TDataItem::InheritCreditList(const TDataField* field, TCreditList* own)
 {
-    return (!own || own->IsEmpty()) && Inherits(field) ? ParentItem()->GetCreditList(field, true) : own;
+    TDataItem* parent = !own || own->IsEmpty() ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetCreditList(field, true) : own;
 }
 
 TLookupItemRefList* TDataItem::InheritLookupRefList(const TDataField* field, TLookupItemRefList* own)
 {
-    return (!own || own->IsEmpty()) && Inherits(field) ? ParentItem()->GetLookupRefList(field, true) : own;
+    TDataItem* parent = !own || own->IsEmpty() ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetLookupRefList(field, true) : own;
 }
 
 double TDataItem::InheritDate(const TDataField* field, double own)
 {
-    return own == -1 && Inherits(field) ? ParentItem()->GetValueAsDate(field) : own;
+    TDataItem* parent = own == -1 ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsDate(field) : own;
 }
 
 double TDataItem::InheritFloat(const TDataField* field, double own)
 {
-    return own == -1 && Inherits(field) ? ParentItem()->GetValueAsFloat(field) : own;
+    TDataItem* parent = own == -1 ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsFloat(field) : own;
 }
 
 int TDataItem::InheritBoolean(const TDataField* field, int own)
 {
-    return own == 2 && Inherits(field) ? ParentItem()->GetValueAsBoolean(field) : own;
+    TDataItem* parent = own == 2 ? InheritFrom(field) : nullptr;
+    return parent ? parent->GetValueAsBoolean(field) : own;
 }
 
 // ---------------------------------------------------------------------------------------------------

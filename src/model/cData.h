@@ -191,6 +191,10 @@ public:
     virtual bool IsEqual(TDataItem* other);
     virtual void ApplyDefaults() {}
     virtual void ScalePrices(double) {}
+    // A pass over many items calls this for the items ahead of the one it reads, stage 0 farthest ahead
+    // (see PrefetchAhead): each stage asks the processor to load the blocks that the next stage, or the
+    // pass, will read, so the memory's latency overlaps the work on the items in between. Changes nothing.
+    virtual void Prefetch(int stage) const;
 
     // The identity, handed out by the root the first time it is asked for.
     qint32 GetID();
@@ -221,7 +225,8 @@ protected:
 
 private:
     const TImageList* Images() const;
-    bool Inherits(const TDataField* field) const;
+    // The item a field inherits from: the parent item when the field inherits, else nullptr.
+    TDataItem* InheritFrom(const TDataField* field) const;
 };
 
 // Where one item stands on one field, worked out once per sort: text keys compared in order (a missing
@@ -273,6 +278,8 @@ public:
     void Put(int i, TDataItem* item);
 
     auto begin() const { return FItems.begin(); }
+    // The block that holds the item pointers, for prefetching.
+    const void* Storage() const { return FItems.constData(); }
     auto end() const { return FItems.end(); }
 
 protected:
@@ -618,6 +625,9 @@ class TPersonLookupItemRefList : public TLookupItemRefList {
 public:
     using TLookupItemRefList::TLookupItemRefList;
 };
+
+// Stages of TDataItem::Prefetch for the items ahead of position `at` of a pass over `items`.
+void PrefetchAhead(const TDataRefList& items, int at);
 
 // Entry comparison used by the descriptors: sort texts, none as the empty text.
 int CompareEntries(const TLookupItem* a, const TLookupItem* b);

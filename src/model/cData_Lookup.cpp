@@ -28,8 +28,6 @@ bool IsInitial(const QString& word)
     return word.size() == 1 || (word.size() == 2 && word.at(1) == QLatin1Char('.'));
 }
 
-QString JoinTexts(const QStringList& texts) { return texts.join(QLatin1String("; ")); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -968,10 +966,17 @@ int TLookupItemRefList::Add(TDataItem* item) { return item ? TDataRefList::Add(i
 
 QString TLookupItemRefList::GetText() const
 {
-    QStringList names;
-    for (TDataItem* item : FItems)
-        names << item->GetDisplayText();
-    return JoinTexts(names);
+    // Joined as it goes: a list of one entry gives the entry's name as it stands.
+    QString text;
+    for (qsizetype i = 0; i < FItems.size(); ++i) {
+        if (i == 0) {
+            text = FItems[i]->GetDisplayText();
+            continue;
+        }
+        text += QLatin1String("; ");
+        text += FItems[i]->GetDisplayText();
+    }
+    return text;
 }
 
 void TLookupItemRefList::WriteRefs(TValueWriter& writer) const

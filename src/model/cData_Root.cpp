@@ -282,8 +282,9 @@ bool TRootItem::WriteXMLText(TDataObject* itemOrList, const QString& styleSheet,
     // Straight to text, without a tree: the same text as the whole tree's, at a fraction of the cost.
     {
         TXmlTextStream stream(text, indent);
-        for (TDataItem* each : items) {
-            each->WriteXML(stream.Open(item.constData(), 2));
+        for (int i = 0; i < items.Count(); ++i) {
+            PrefetchAhead(items, i);
+            items.Items(i)->WriteXML(stream.Open(item.constData(), 2));
             stream.Close();
             if (qsizetype(text.size()) >= BlockSize) {
                 if (!sinkText())
