@@ -146,13 +146,14 @@ public:
     explicit TBookItem(TDataObject* parent, TDataObject* container);
     ~TBookItem() override;
 
-    // First, beside the object's type: whole-collection passes go from the item to its main section.
+    // The 4-byte members first and together, where they fill the padding after the base and each other.
+    qint32 IssueNr = NoIssueNr;
+    // First line, beside the object's type: whole-collection passes go from the item to its main section.
     std::unique_ptr<TSection> MainSection;
     TOptionalText FrontCover;
     TOptionalText BackCover;
     TOptionalText URL;
     QString ISBN;
-    qint32 IssueNr = NoIssueNr;
     TCurrency PurchasePrice = 0;
     TCurrency CurrentValue = 0;
     TCurrency CoverPrice = 0;
@@ -160,6 +161,7 @@ public:
     TPartialDate PublicationDate;
     bool InCollection = false;
     bool Rare = false;
+    int TreeImageIndex = 7;
     TLookupItem* Format = nullptr;
     TSortLookupItemRefList Genres;
     TLookupItem* Publisher = nullptr;
@@ -171,7 +173,6 @@ public:
     TLookupItem* Owner = nullptr;
     TLookupItem* Location = nullptr;
     TSectionListSlot Sections;
-    int TreeImageIndex = 7;
 
     QString GetDisplayText() override;
     int GetImageIndex() const override { return TreeImageIndex; }
@@ -246,6 +247,8 @@ class TSection : public TDataItem {
 public:
     TSection(TDataObject* owner, TDataObject* container);
 
+    // In the padding after the base.
+    qint32 Rating = 0;
     // First, in the same cache line as the object's start: counting and filtering by credits read
     // little else of a section.
     TCreditList Credits;
@@ -255,7 +258,6 @@ public:
     TOptionalText SubTitle;
     TOptionalText Notes;
     TOptionalText Plot;
-    qint32 Rating = 0;
     qint32 PageCount = 0;
     qint32 StartPage = 0;
     TLookupItem* Series = nullptr;
