@@ -176,8 +176,11 @@ void Filter(benchmark::State& state)
     for (auto _ : state) {
         matches = 0;
         const TFilterPass pass(filter);
-        for (TDataItem* book : *root.Items)
-            matches += pass.Matches(book);
+        // As the folder tree's pass over the books does.
+        for (int i = 0; i < root.Items->Count(); ++i) {
+            PrefetchAhead(*root.Items, i);
+            matches += pass.Matches(root.Items->Items(i));
+        }
         benchmark::DoNotOptimize(matches);
     }
     state.counters["matches"] = matches;

@@ -173,9 +173,12 @@ void TRootItem::CountUsage(const TDataField* field, const TItemFilter& filter, i
     if (TLookupList* list = LookupListForField(field))
         list->ClearUsage();
     noneCount = 0;
-    for (TDataItem* item : *Items)
+    for (int i = 0; i < Items->Count(); ++i) {
+        PrefetchAhead(*Items, i);
+        TDataItem* item = Items->Items(i);
         if ((!filter || filter(item)) && (!filter2 || filter2(item)))
             item->CountLookupUse(field, false, noneCount, true);
+    }
 }
 
 void TRootItem::CountUsageAll(const TLookupListInfo& info)
@@ -184,8 +187,10 @@ void TRootItem::CountUsageAll(const TLookupListInfo& info)
     int scratch = 0;
     for (int id : info.FieldIDs)
         if (const TDataField* field = FieldByID(id))
-            for (TDataItem* item : *Items)
-                item->CountLookupUse(field, true, scratch, false);
+            for (int i = 0; i < Items->Count(); ++i) {
+                PrefetchAhead(*Items, i);
+                Items->Items(i)->CountLookupUse(field, true, scratch, false);
+            }
 }
 
 void TRootItem::LinkLoans()

@@ -214,9 +214,12 @@ void TFolderTree::CollectItems(TDataRefList& list, const TFilterFieldRefList* pa
                                const TFilterFieldRefList& userFilter)
 {
     TDataRefList found;
-    for (TDataItem* item : *Root.Items)
-        if (Passes(pathFilter, item) && Passes(&userFilter, item))
+    const TDataRefList& items = *Root.Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        PrefetchAhead(items, i);
+        if (TDataItem* item = items.Items(i); Passes(pathFilter, item) && Passes(&userFilter, item))
             found.Add(item);
+    }
     if (const TSortFieldRefList* sort = SortFieldsFor(lkMainItems)) {
         const QList<TSortKey> keys = sort->Keys();
         found.SortByFields(keys);
