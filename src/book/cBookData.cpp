@@ -303,7 +303,7 @@ void TBook::DropEmptyParts()
         RareValues.Reset();
     if (Extras.Get().IsEmpty())
         Extras.Reset();
-    Main().DropEmptyParts();
+    TBookItem::DropEmptyParts();
 }
 
 void TBook::BindYearList(TLookupList& years)

@@ -37,8 +37,7 @@ public:
     // The rare values for storing, made when the book had none.
     TBookRareValues& EditRare() { return RareValues.Make(YearListFor(this)); }
     TSortLookupItemRefList& EditExtras() { return Extras.Make(this, this, bfExtras); }
-    // Frees the parts of the book and its main section that an edit made and left empty.
-    void DropEmptyParts();
+    void DropEmptyParts() override;
 
     QString GetDisplayText() override;
     QString GetValueAsString(const TDataField* field) override;

@@ -375,7 +375,12 @@ void TBookItem::setValueAsLookupItem(const TDataField* field, TLookupItem* entry
         StoreEntry(slot, entry);
     else
         TDataItem::setValueAsLookupItem(field, entry, mode, oldEntry);
+    // A value taken away may leave its part empty.
+    if (!entry)
+        DropEmptyParts();
 }
+
+void TBookItem::DropEmptyParts() { MainSection->DropEmptyParts(); }
 
 bool TBookItem::HasLookupItem(const TDataField* field, TLookupItem* entry, bool inherit, bool deep)
 {
@@ -849,6 +854,9 @@ void TSection::setValueAsLookupItem(const TDataField* field, TLookupItem* entry,
         StoreEntry(slot, entry);
     else
         TDataItem::setValueAsLookupItem(field, entry, mode, oldEntry);
+    // A value taken away may leave its part empty.
+    if (!entry)
+        DropEmptyParts();
 }
 
 void TSection::DropEmptyParts()

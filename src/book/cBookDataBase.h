@@ -213,6 +213,8 @@ public:
     void Prefetch(int stage) const override;
     void AddIDsTo(QSet<qint32>& ids) const override;
 
+    // Frees the parts of the item and its main section that an edit made and left empty.
+    virtual void DropEmptyParts();
     // Appends the item's sections, in order.
     void AddChildrenTo(TDataRefList& list) const;
     // The sections when there are any; otherwise a list holding just the main section.

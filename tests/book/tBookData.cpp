@@ -295,6 +295,51 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
         << "no built-in entries added on load";
 }
 
+TEST_F(BookTest, RarelyUsedValuesLiveInPartsMadeOnlyWhenSet)
+{
+    // Set through the generic setters, each value lands in its part; a plain book makes none, and
+    // clearing a value of a book without the part changes nothing another book reads.
+    TBook* plain = NewBook("Plain");
+    TBook* rich = NewBook("Rich");
+    const struct {
+        int field;
+        const char* list;
+        std::function<bool(TBook&)> made;
+    } cases[] = {
+        {bfVolume, "Volume", [](TBook& b) { return b.RareValues.IfMade() != nullptr; }},
+        {bfEdition, "Edition", [](TBook& b) { return b.RareValues.IfMade() != nullptr; }},
+        {bfOriginalLanguage, "Language", [](TBook& b) { return b.Main().Original.IfMade() != nullptr; }},
+        {bfUserLookup1, "User Lookup 1", [](TBook& b) { return b.Main().UserValues.IfMade() != nullptr; }},
+        {bfCharacter, "Character", [](TBook& b) { return b.Main().Characters.IfMade() != nullptr; }},
+        {bfExtras, "Extras", [](TBook& b) { return b.Extras.IfMade() != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        TLookupItem* entry = Entry(c.list, "Value");
+        plain->setValueAsLookupItem(Field(c.field), nullptr, smReplace, nullptr);
+        EXPECT_FALSE(c.made(*plain));
+        rich->setValueAsLookupItem(Field(c.field), entry, smReplace, nullptr);
+        EXPECT_TRUE(c.made(*rich));
+        EXPECT_EQ(rich->GetValueAsLookupItem(Field(c.field), false), entry);
+        EXPECT_EQ(plain->GetValueAsLookupItem(Field(c.field), false), nullptr);
+    }
+
+    // Read back, the plain book again has no parts and the rich one has all of them.
+    auto loaded = TRootItem::New<TBookRoot>();
+    ASSERT_EQ(loaded->LoadFromBytes(Root->SaveToBytes(), {}).Status, TLoadResult::Loaded);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.made(*loaded->Books().Book(0))) << c.field;
+        EXPECT_TRUE(c.made(*loaded->Books().Book(1))) << c.field;
+    }
+    // An edit that empties a part frees it.
+    TBook* edited = loaded->Books().Book(1);
+    for (const auto& c : cases)
+        edited->setValueAsLookupItem(loaded->FieldByID(c.field), nullptr, smClear, nullptr);
+    edited->DropEmptyParts();
+    for (const auto& c : cases)
+        EXPECT_FALSE(c.made(*edited)) << c.field;
+}
+
 TEST_F(BookTest, PastTheLargestIdentityNewBooksTakeFreeOnesAndEveryLoanKeepsItsBook)
 {
     // Each book lent out, the loan noting the title it was lent with.
