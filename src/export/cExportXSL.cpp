@@ -15,6 +15,12 @@
 #include <QImage>
 #include <QMap>
 #include <QStandardPaths>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,105 @@ QString TExportProcess::CoverCopy(const QString& folder, int id, char kind, cons
         .arg(ExtensionOf(cover));
 }
 
+namespace {
+
+// A details page on its way: the item's document, made on the main thread, and what the template made
+// of it on a worker.
+struct TPageJob {
+    int Index = 0;
+    QString Page;
+    TXmlDocument Document;
+    std::optional<QByteArray> Html;  // nothing when the template failed
+    bool Done = false;
+};
+
+// Threads that run one details template over the documents handed to them: the template is compiled
+// once and shared, each transformation has its own context. They touch nothing of the collection, whose
+// documents are made before they are handed over. Ending the workers drops the jobs not yet started.
+class TPageWorkers {
+public:
+    TPageWorkers(const TXslTemplate& style, TXslTemplate::TParameters parameters, int threads)
+        : FStyle(style), FParameters(std::move(parameters))
+    {
+        for (int i = 0; i < threads; ++i)
+            FThreads.emplace_back([this] { Run(); });
+    }
+    ~TPageWorkers()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FClosing = true;
+        }
+        FWork.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+    TPageWorkers(const TPageWorkers&) = delete;
+    TPageWorkers& operator=(const TPageWorkers&) = delete;
+
+    void Submit(TPageJob& job)
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FQueue.push_back(&job);
+        }
+        FWork.notify_one();
+    }
+    void WaitFor(const TPageJob& job)
+    {
+        std::unique_lock lock(FLock);
+        FDone.wait(lock, [&job] { return job.Done; });
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            TPageJob* job = nullptr;
+            {
+                std::unique_lock lock(FLock);
+                FWork.wait(lock, [this] { return FClosing || !FQueue.empty(); });
+                if (FClosing)
+                    return;
+                job = FQueue.front();
+                FQueue.pop_front();
+            }
+            try {
+                job->Html = FStyle.Output(job->Document.get(), FParameters);
+            } catch (const std::exception&) {
+                job->Html.reset();  // out of memory: reported as the template failing
+            }
+            job->Document.reset();
+            {
+                const std::lock_guard lock(FLock);
+                job->Done = true;
+            }
+            FDone.notify_all();
+        }
+    }
+
+    const TXslTemplate& FStyle;
+    const TXslTemplate::TParameters FParameters;
+    std::mutex FLock;
+    std::condition_variable FWork;
+    std::condition_variable FDone;
+    std::deque<TPageJob*> FQueue;
+    bool FClosing = false;
+    std::vector<std::thread> FThreads;
+};
+
+QString TemplateFailed(const QString& style, const QString& page)
+{
+    return QStringLiteral("The template \"%1\" could not make the page \"%2\".").arg(style, page);
+}
+
+QString WriteFailed(const QString& page, const QString& reason)
+{
+    return QStringLiteral("Could not write the page \"%1\": %2").arg(page, reason);
+}
+
+}  // namespace
+
 bool TExportProcess::ExportPages(TRootItem& root, TDataRefList& items, const TXslExportOptions& options)
 {
     PagesWritten = 0;
@@ -76,7 +181,6 @@ bool TExportProcess::ExportPages(TRootItem& root, TDataRefList& items, const TXs
     const auto loadTemplate = [](const QString& path) {
         return path.isEmpty() ? nullptr : TXslTemplate::Load(path);
     };
-    const int local = options.AbsoluteLinks ? 1 : 0;
 
     if (!MakeFolder(options.Folder))
         return fail(QStringLiteral("Could not create the folder \"%1\".").arg(options.Folder));
@@ -85,27 +189,7 @@ bool TExportProcess::ExportPages(TRootItem& root, TDataRefList& items, const TXs
     const std::unique_ptr<TXslTemplate> index = loadTemplate(options.IndexTemplate);
     if (!index)
         return fail(QStringLiteral("Could not load the template \"%1\".").arg(options.IndexTemplate));
-    auto writePage = [&](const TXslTemplate& style, const QString& stylePath, TDataObject* itemOrList,
-                         const TXslTemplate::TParameters& parameters,
-                         const QString& page) -> std::optional<QString> {
-        const TXmlDocument document = root.WriteXMLDocument(itemOrList, stylePath);
-        const std::optional<QString> html = style.Apply(document.get(), parameters);
-        if (!html)
-            return QStringLiteral("The template \"%1\" could not make the page \"%2\".").arg(stylePath, page);
-        QString error;
-        if (!TAtomicFile::WriteUnsynced(page, html->toUtf8(), &error))
-            return QStringLiteral("Could not write the page \"%1\": %2").arg(page, error);
-        return std::nullopt;
-    };
-
-    const QString indexPage = options.Folder + QStringLiteral("/index.html");
-    SetMessage(QStringLiteral("Generating HTML page %1...").arg(indexPage));
-    const bool details = !options.DetailsTemplate.isEmpty();
-    if (const auto error = writePage(*index, options.IndexTemplate, &items,
-                                     {{"details", details ? 1 : 0},
-                                      {"absolutelinks", local},
-                                      {"thumbnails", options.Thumbnails ? 1 : 0}},
-                                     indexPage))
+    if (const auto error = WriteIndexPage(root, items, options, *index))
         return fail(*error);
 
     if (options.Thumbnails)
@@ -114,21 +198,12 @@ bool TExportProcess::ExportPages(TRootItem& root, TDataRefList& items, const TXs
         CopyCovers(items, options);
 
     int count = items.Count();
-    if (details) {
+    if (!options.DetailsTemplate.isEmpty()) {
         const std::unique_ptr<TXslTemplate> style = loadTemplate(options.DetailsTemplate);
         if (!style)
             return fail(QStringLiteral("Could not load the template \"%1\".").arg(options.DetailsTemplate));
-        Position = 0;
-        for (int i = 0; i < items.Count() && !IsCancelled(); ++i) {
-            TDataItem* item = items.Items(i);
-            const QString page = DetailsPage(options.Folder, item->GetID());
-            SetMessage(QStringLiteral("Generating HTML page %1...").arg(page));
-            if (const auto error =
-                    writePage(*style, options.DetailsTemplate, item, {{"absolutelinks", local}}, page))
-                return fail(*error);
-            ++PagesWritten;
-            SetProgress(i + 1);
-        }
+        if (const auto error = WriteDetailsPages(root, items, options, *style))
+            return fail(*error);
         count = PagesWritten;
     }
     Finish();
@@ -137,6 +212,69 @@ bool TExportProcess::ExportPages(TRootItem& root, TDataRefList& items, const TXs
         text += QStringLiteral("\n%1 pictures could not be made or copied.").arg(PicturesFailed);
     Messenger().ShowInfo(text);
     return true;
+}
+
+std::optional<QString> TExportProcess::WriteIndexPage(TRootItem& root, TDataRefList& items,
+                                                      const TXslExportOptions& options,
+                                                      const TXslTemplate& style)
+{
+    const QString page = options.Folder + QStringLiteral("/index.html");
+    SetMessage(QStringLiteral("Generating HTML page %1...").arg(page));
+    // The page of a large collection is tens of megabytes: it goes to the file as it is serialised.
+    TAtomicWriter file(page);
+    if (!file.Open())
+        return WriteFailed(page, file.ErrorString());
+    const TXmlDocument document = root.WriteXMLDocument(&items, options.IndexTemplate);
+    const TXslTemplate::TParameters parameters = {{"details", options.DetailsTemplate.isEmpty() ? 0 : 1},
+                                                  {"absolutelinks", options.AbsoluteLinks ? 1 : 0},
+                                                  {"thumbnails", options.Thumbnails ? 1 : 0}};
+    if (!style.Write(document.get(), parameters, [&file](QByteArrayView block) { return file.Write(block); }))
+        return file.Failed() ? WriteFailed(page, file.ErrorString())
+                             : TemplateFailed(options.IndexTemplate, page);
+    if (!file.Commit())
+        return WriteFailed(page, file.ErrorString());
+    return std::nullopt;
+}
+
+std::optional<QString> TExportProcess::WriteDetailsPages(TRootItem& root, TDataRefList& items,
+                                                         const TXslExportOptions& options,
+                                                         const TXslTemplate& style)
+{
+    // The main thread makes the items' documents (the collection is read on it alone) and writes the
+    // pages in order, so progress, Cancel and the first failure are as one page after another; the
+    // transformations, most of the work, run on the workers. A few documents are made ahead to keep
+    // them busy.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const size_t ahead = 4 * size_t(threads);
+    std::deque<std::unique_ptr<TPageJob>> pending;  // outlives the workers, which may hold its jobs
+    TPageWorkers workers(style, {{"absolutelinks", options.AbsoluteLinks ? 1 : 0}}, threads);
+    Position = 0;
+    int next = 0;
+    while (!IsCancelled()) {
+        while (next < items.Count() && pending.size() < ahead) {
+            TDataItem* item = items.Items(next);
+            auto job = std::make_unique<TPageJob>();
+            job->Index = next++;
+            job->Page = DetailsPage(options.Folder, item->GetID());
+            job->Document = root.WriteXMLDocument(item, options.DetailsTemplate);
+            workers.Submit(*job);
+            pending.push_back(std::move(job));
+        }
+        if (pending.empty())
+            break;
+        workers.WaitFor(*pending.front());
+        const std::unique_ptr<TPageJob> job = std::move(pending.front());
+        pending.pop_front();
+        SetMessage(QStringLiteral("Generating HTML page %1...").arg(job->Page));
+        if (!job->Html)
+            return TemplateFailed(options.DetailsTemplate, job->Page);
+        QString reason;
+        if (!TAtomicFile::WriteUnsynced(job->Page, *job->Html, &reason))
+            return WriteFailed(job->Page, reason);
+        ++PagesWritten;
+        SetProgress(job->Index + 1);
+    }
+    return std::nullopt;
 }
 
 void TExportProcess::MakeThumbnails(TDataRefList& items, const TXslExportOptions& options)
