@@ -4,6 +4,7 @@
 #include "model/cData.h"
 #include "model/cModelOptions.h"
 #include "model/cXmlDocument.h"
+#include "model/cXmlUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
@@ -68,37 +69,70 @@ QString TExportProcess::CoverCopy(const QString& folder, int id, char kind, cons
 
 namespace {
 
-// A details page on its way: the item's document, made on the main thread, and what the template made
-// of it on a worker.
+// The collection XML of one item after another, as text for the workers to parse: the frame around the
+// item (style sheet, field metadata) is written once and each pick-list entry's elements once, instead of
+// a whole document for every page.
+class TItemDocuments {
+public:
+    TItemDocuments(TRootItem& root, const QString& styleSheet)
+        : FItem(root.XMLItemElement().toUtf8()), FStream(FText, false)
+    {
+        TDataRefList none;
+        const QByteArray frame = root.WriteXMLText(&none, styleSheet, false);
+        const QByteArray emptyList = "<" + FItem + "list/>";
+        const qsizetype at = frame.indexOf(emptyList);
+        Q_ASSERT(at >= 0);
+        FHead = frame.left(at) + "<" + FItem + "list>";
+        FTail = "</" + FItem + "list>" + frame.mid(at + emptyList.size());
+    }
+
+    QByteArray Text(TDataItem* item)
+    {
+        FText.clear();
+        item->WriteXML(FStream.Open(FItem.constData(), 2));
+        FStream.Close();
+        QByteArray text;
+        text.reserve(FHead.size() + qsizetype(FText.size()) + FTail.size());
+        return text.append(FHead).append(FText.data(), qsizetype(FText.size())).append(FTail);
+    }
+
+private:
+    const QByteArray FItem;
+    QByteArray FHead;
+    QByteArray FTail;
+    std::string FText;
+    TXmlTextStream FStream;
+};
+
+// A details page on its way: the item's document as text, made on the main thread, and what the
+// template made of it on a worker.
 struct TPageJob {
     int Index = 0;
     QString Page;
-    TXmlDocument Document;
+    QByteArray Document;
     std::optional<QByteArray> Html;  // nothing when the template failed
     bool Done = false;
 };
 
 // Threads that run one details template over the documents handed to them: the template is compiled
 // once and shared, each transformation has its own context. They touch nothing of the collection, whose
-// documents are made before they are handed over. Ending the workers drops the jobs not yet started.
+// documents are written before they are handed over; parsing them here keeps the many small allocations
+// of a tree on the thread that frees it, and each thread's parser is reused from page to page. Ending
+// the workers drops the jobs not yet started.
 class TPageWorkers {
 public:
     TPageWorkers(const TXslTemplate& style, TXslTemplate::TParameters parameters, int threads)
         : FStyle(style), FParameters(std::move(parameters))
     {
-        for (int i = 0; i < threads; ++i)
-            FThreads.emplace_back([this] { Run(); });
-    }
-    ~TPageWorkers()
-    {
-        {
-            const std::lock_guard lock(FLock);
-            FClosing = true;
+        try {
+            for (int i = 0; i < threads; ++i)
+                FThreads.emplace_back([this] { Run(); });
+        } catch (...) {
+            Close();
+            throw;
         }
-        FWork.notify_all();
-        for (std::thread& thread : FThreads)
-            thread.join();
     }
+    ~TPageWorkers() { Close(); }
     TPageWorkers(const TPageWorkers&) = delete;
     TPageWorkers& operator=(const TPageWorkers&) = delete;
 
@@ -117,8 +151,19 @@ public:
     }
 
 private:
+    void Close()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FClosing = true;
+        }
+        FWork.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
     void Run()
     {
+        TXmlParser parser;
         for (;;) {
             TPageJob* job = nullptr;
             {
@@ -130,11 +175,13 @@ private:
                 FQueue.pop_front();
             }
             try {
-                job->Html = FStyle.Output(job->Document.get(), FParameters);
+                const TXmlDocument document = parser.Parse(job->Document);
+                if (document)
+                    job->Html = FStyle.Output(document.get(), FParameters);
             } catch (const std::exception&) {
                 job->Html.reset();  // out of memory: reported as the template failing
             }
-            job->Document.reset();
+            job->Document.clear();
             {
                 const std::lock_guard lock(FLock);
                 job->Done = true;
@@ -240,12 +287,13 @@ std::optional<QString> TExportProcess::WriteDetailsPages(TRootItem& root, TDataR
                                                          const TXslExportOptions& options,
                                                          const TXslTemplate& style)
 {
-    // The main thread makes the items' documents (the collection is read on it alone) and writes the
-    // pages in order, so progress, Cancel and the first failure are as one page after another; the
-    // transformations, most of the work, run on the workers. A few documents are made ahead to keep
-    // them busy.
+    // The main thread writes the items' documents (the collection is read on it alone) and the pages,
+    // in order, so progress, Cancel and the first failure are as one page after another; parsing and
+    // transforming, most of the work, run on the workers. A few documents are made ahead to keep them
+    // busy.
     const int threads = std::max(1, QThread::idealThreadCount());
     const size_t ahead = 4 * size_t(threads);
+    TItemDocuments documents(root, options.DetailsTemplate);
     std::deque<std::unique_ptr<TPageJob>> pending;  // outlives the workers, which may hold its jobs
     TPageWorkers workers(style, {{"absolutelinks", options.AbsoluteLinks ? 1 : 0}}, threads);
     Position = 0;
@@ -256,7 +304,7 @@ std::optional<QString> TExportProcess::WriteDetailsPages(TRootItem& root, TDataR
             auto job = std::make_unique<TPageJob>();
             job->Index = next++;
             job->Page = DetailsPage(options.Folder, item->GetID());
-            job->Document = root.WriteXMLDocument(item, options.DetailsTemplate);
+            job->Document = documents.Text(item);
             workers.Submit(*job);
             pending.push_back(std::move(job));
         }
