@@ -7,6 +7,7 @@
 #include "export/cExportXSL.h"
 #include "model/cModelOptions.h"
 #include "model/cXmlDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
 #include "views/cDetails.h"
 
@@ -239,6 +240,22 @@ TEST_F(ExportXslTest, DetailsPagesMadeOnWorkersAreEachItemsOwnAndStopInOrder)
     EXPECT_TRUE(QFile::exists(page(249)));
     // The page is written in the code page it declares.
     EXPECT_TRUE(read(page(100)).contains("Caf\xe9 100 &lt;&amp;&gt;")) << read(page(100)).toStdString();
+}
+
+TEST_F(ExportXslTest, AnIndexPageThatCannotBeWrittenOutSaysSoAndLeavesNothing)
+{
+    // The page goes to its file as it is made: a disk that fills up half way is an error, not a short page.
+    for (int id = 100; id < 200; ++id)
+        NewBook(id, QStringLiteral("Book %1").arg(id));
+    TAtomicFile::SetFaultHookForTesting([](qint64 written) { return written < 8192; });
+    TExportProcess process;
+    EXPECT_FALSE(process.ExportPages(*Root, Items, Site(true, false, true)));
+    TAtomicFile::SetFaultHookForTesting({});
+    EXPECT_EQ(Messages.Errors,
+              QStringList{QStringLiteral("Could not write the page \"%1\": No space left on device")
+                              .arg(Dir.filePath("site/index.html"))});
+    EXPECT_TRUE(Messages.Infos.isEmpty());
+    EXPECT_EQ(Written(), QStringList());
 }
 
 TEST(ExportXslTemplates, TheUsersOwnTemplatesJoinTheProgramsSortedByName)
