@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMap>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -104,13 +105,14 @@ private:
     TXmlTextStream FStream;
 };
 
-// A details page on its way: the item's document as text, made on the main thread, and what the
-// template made of it on a worker.
-struct TPageJob {
-    int Index = 0;
-    QString Page;
-    QByteArray Document;
-    std::optional<QByteArray> Html;  // nothing when the template failed
+// Details pages on their way, a few consecutive items at a time so that the threads hand work over
+// seldom: the items' documents as text, made on the main thread, and what the template made of each on
+// a worker (nothing where it failed).
+struct TPageBatch {
+    int First = 0;  // the position of the first item in the export
+    QStringList Pages;
+    QList<QByteArray> Documents;
+    QList<std::optional<QByteArray>> Html;
     bool Done = false;
 };
 
@@ -118,7 +120,7 @@ struct TPageJob {
 // once and shared, each transformation has its own context. They touch nothing of the collection, whose
 // documents are written before they are handed over; parsing them here keeps the many small allocations
 // of a tree on the thread that frees it, and each thread's parser is reused from page to page. Ending
-// the workers drops the jobs not yet started.
+// the workers drops the batches not yet started.
 class TPageWorkers {
 public:
     TPageWorkers(const TXslTemplate& style, TXslTemplate::TParameters parameters, int threads)
@@ -136,18 +138,18 @@ public:
     TPageWorkers(const TPageWorkers&) = delete;
     TPageWorkers& operator=(const TPageWorkers&) = delete;
 
-    void Submit(TPageJob& job)
+    void Submit(TPageBatch& batch)
     {
         {
             const std::lock_guard lock(FLock);
-            FQueue.push_back(&job);
+            FQueue.push_back(&batch);
         }
         FWork.notify_one();
     }
-    void WaitFor(const TPageJob& job)
+    void WaitFor(const TPageBatch& batch)
     {
         std::unique_lock lock(FLock);
-        FDone.wait(lock, [&job] { return job.Done; });
+        FDone.wait(lock, [&batch] { return batch.Done; });
     }
 
 private:
@@ -165,26 +167,32 @@ private:
     {
         TXmlParser parser;
         for (;;) {
-            TPageJob* job = nullptr;
+            TPageBatch* batch = nullptr;
             {
                 std::unique_lock lock(FLock);
                 FWork.wait(lock, [this] { return FClosing || !FQueue.empty(); });
                 if (FClosing)
                     return;
-                job = FQueue.front();
+                batch = FQueue.front();
                 FQueue.pop_front();
             }
-            try {
-                const TXmlDocument document = parser.Parse(job->Document);
-                if (document)
-                    job->Html = FStyle.Output(document.get(), FParameters);
-            } catch (const std::exception&) {
-                job->Html.reset();  // out of memory: reported as the template failing
+            for (QByteArray& text : batch->Documents) {
+                std::optional<QByteArray> html;
+                try {
+                    if (const TXmlDocument document = parser.Parse(text))
+                        html = FStyle.Output(document.get(), FParameters);
+                } catch (const std::exception&) {
+                    html.reset();  // out of memory: reported as the template failing
+                }
+                text.clear();
+                const bool failed = !html;
+                batch->Html << std::move(html);
+                if (failed)
+                    break;  // the pages after a failure are never written
             }
-            job->Document.clear();
             {
                 const std::lock_guard lock(FLock);
-                job->Done = true;
+                batch->Done = true;
             }
             FDone.notify_all();
         }
@@ -195,7 +203,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWork;
     std::condition_variable FDone;
-    std::deque<TPageJob*> FQueue;
+    std::deque<TPageBatch*> FQueue;
     bool FClosing = false;
     std::vector<std::thread> FThreads;
 };
@@ -289,38 +297,44 @@ std::optional<QString> TExportProcess::WriteDetailsPages(TRootItem& root, TDataR
 {
     // The main thread writes the items' documents (the collection is read on it alone) and the pages,
     // in order, so progress, Cancel and the first failure are as one page after another; parsing and
-    // transforming, most of the work, run on the workers. A few documents are made ahead to keep them
-    // busy.
+    // transforming, most of the work, run on the workers. Two batches per worker are made ahead to keep
+    // them busy.
+    constexpr int BatchSize = 8;
     const int threads = std::max(1, QThread::idealThreadCount());
-    const size_t ahead = 4 * size_t(threads);
+    const size_t ahead = 2 * size_t(threads);
     TItemDocuments documents(root, options.DetailsTemplate);
-    std::deque<std::unique_ptr<TPageJob>> pending;  // outlives the workers, which may hold its jobs
+    std::deque<std::unique_ptr<TPageBatch>> pending;  // outlives the workers, which may hold its batches
     TPageWorkers workers(style, {{"absolutelinks", options.AbsoluteLinks ? 1 : 0}}, threads);
     Position = 0;
     int next = 0;
     while (!IsCancelled()) {
         while (next < items.Count() && pending.size() < ahead) {
-            TDataItem* item = items.Items(next);
-            auto job = std::make_unique<TPageJob>();
-            job->Index = next++;
-            job->Page = DetailsPage(options.Folder, item->GetID());
-            job->Document = documents.Text(item);
-            workers.Submit(*job);
-            pending.push_back(std::move(job));
+            auto batch = std::make_unique<TPageBatch>();
+            batch->First = next;
+            for (; next < items.Count() && batch->Pages.size() < BatchSize; ++next) {
+                TDataItem* item = items.Items(next);
+                batch->Pages << DetailsPage(options.Folder, item->GetID());
+                batch->Documents << documents.Text(item);
+            }
+            workers.Submit(*batch);
+            pending.push_back(std::move(batch));
         }
         if (pending.empty())
             break;
         workers.WaitFor(*pending.front());
-        const std::unique_ptr<TPageJob> job = std::move(pending.front());
+        const std::unique_ptr<TPageBatch> batch = std::move(pending.front());
         pending.pop_front();
-        SetMessage(QStringLiteral("Generating HTML page %1...").arg(job->Page));
-        if (!job->Html)
-            return TemplateFailed(options.DetailsTemplate, job->Page);
-        QString reason;
-        if (!TAtomicFile::WriteUnsynced(job->Page, *job->Html, &reason))
-            return WriteFailed(job->Page, reason);
-        ++PagesWritten;
-        SetProgress(job->Index + 1);
+        for (qsizetype i = 0; i < batch->Pages.size() && !IsCancelled(); ++i) {
+            const QString& page = batch->Pages[i];
+            SetMessage(QStringLiteral("Generating HTML page %1...").arg(page));
+            if (i >= batch->Html.size() || !batch->Html[i])
+                return TemplateFailed(options.DetailsTemplate, page);
+            QString reason;
+            if (!TAtomicFile::WriteUnsynced(page, *batch->Html[i], &reason))
+                return WriteFailed(page, reason);
+            ++PagesWritten;
+            SetProgress(batch->First + int(i) + 1);
+        }
     }
     return std::nullopt;
 }
