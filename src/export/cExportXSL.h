@@ -8,10 +8,12 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class TDataRefList;
 class TRootItem;
 class TSettingsStore;
+class TXslTemplate;
 
 // What ExportPages makes.
 struct TXslExportOptions {
@@ -42,6 +44,12 @@ public:
     static QString CoverCopy(const QString& folder, int id, char kind, const QString& cover);
 
 private:
+    // Each says why it failed, or nothing.
+    std::optional<QString> WriteIndexPage(TRootItem& root, TDataRefList& items,
+                                          const TXslExportOptions& options, const TXslTemplate& style);
+    // The page of each item; the templates run on worker threads.
+    std::optional<QString> WriteDetailsPages(TRootItem& root, TDataRefList& items,
+                                             const TXslExportOptions& options, const TXslTemplate& style);
     void MakeThumbnails(TDataRefList& items, const TXslExportOptions& options);
     void CopyCovers(TDataRefList& items, const TXslExportOptions& options);
 };

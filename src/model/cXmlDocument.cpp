@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <new>
+
 void TXmlDocFree::operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 
 namespace {
@@ -152,8 +154,25 @@ QByteArray XmlDocumentText(xmlDoc* doc, bool indent)
     return text;
 }
 
+namespace {
+constexpr int SafeOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
 TXmlDocument ParseXmlSafely(const QByteArray& text)
 {
-    return TXmlDocument(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return TXmlDocument(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8", SafeOptions));
+}
+
+TXmlParser::TXmlParser() : FContext(xmlNewParserCtxt())
+{
+    if (!FContext)
+        throw std::bad_alloc();
+}
+
+TXmlParser::~TXmlParser() { xmlFreeParserCtxt(FContext); }
+
+TXmlDocument TXmlParser::Parse(const QByteArray& text)
+{
+    return TXmlDocument(
+        xmlCtxtReadMemory(FContext, text.constData(), int(text.size()), nullptr, "UTF-8", SafeOptions));
 }

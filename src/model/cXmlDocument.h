@@ -7,6 +7,8 @@
 
 struct _xmlDoc;
 typedef struct _xmlDoc xmlDoc;
+struct _xmlParserCtxt;
+typedef struct _xmlParserCtxt xmlParserCtxt;
 
 struct TXmlDocFree {
     void operator()(xmlDoc* doc) const;
@@ -21,3 +23,17 @@ void AppendEscapedXml(QByteArray& out, const char* text, bool attribute);
 void AppendEscapedXml(std::string& out, const char* text, bool attribute);
 // Parses untrusted XML: no DTD loading, no external entities, no network; nullptr when not well-formed.
 TXmlDocument ParseXmlSafely(const QByteArray& text);
+// Parses as ParseXmlSafely does, one document after another on one thread: the parser keeps its buffers
+// and its dictionary, which the documents share, instead of making them anew for each small document.
+class TXmlParser {
+public:
+    TXmlParser();
+    ~TXmlParser();
+    TXmlParser(const TXmlParser&) = delete;
+    TXmlParser& operator=(const TXmlParser&) = delete;
+
+    TXmlDocument Parse(const QByteArray& text);
+
+private:
+    xmlParserCtxt* FContext;
+};

@@ -14,6 +14,7 @@
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -98,19 +99,33 @@ void SetUpLibraries()
 }
 
 // Keeps the parser's complaints about a broken template off the console; the error page says it.
+// libxslt's error handler is one for the process and templates run on several threads at once: the
+// first guard in puts the silent handler in place and the last one out puts the old one back.
 class TQuietXslt {
 public:
-    TQuietXslt() : FFunc(xsltGenericError), FContext(xsltGenericErrorContext)
+    TQuietXslt()
     {
-        xsltSetGenericErrorFunc(nullptr, IgnoreErrors);
+        const std::lock_guard lock(Mutex);
+        if (Count++ == 0) {
+            SavedFunc = xsltGenericError;
+            SavedContext = xsltGenericErrorContext;
+            xsltSetGenericErrorFunc(nullptr, IgnoreErrors);
+        }
     }
-    ~TQuietXslt() { xsltSetGenericErrorFunc(FContext, FFunc); }
+    ~TQuietXslt()
+    {
+        const std::lock_guard lock(Mutex);
+        if (--Count == 0)
+            xsltSetGenericErrorFunc(SavedContext, SavedFunc);
+    }
     TQuietXslt(const TQuietXslt&) = delete;
     TQuietXslt& operator=(const TQuietXslt&) = delete;
 
 private:
-    xmlGenericErrorFunc FFunc;
-    void* FContext;
+    static inline std::mutex Mutex;
+    static inline int Count = 0;
+    static inline xmlGenericErrorFunc SavedFunc = nullptr;
+    static inline void* SavedContext = nullptr;
 };
 
 struct TSecurityPrefsFree {
@@ -129,13 +144,8 @@ std::unique_ptr<xsltSecurityPrefs, TSecurityPrefsFree> TemplatePolicy()
 struct TTransformContextFree {
     void operator()(xsltTransformContext* context) const { xsltFreeTransformContext(context); }
 };
-struct TXmlFree {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-
-QString Decode(const xmlChar* text, int length, const xmlChar* encoding)
+QString Decode(const QByteArray& bytes, const xmlChar* encoding)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(text), length);
     QStringDecoder decoder(encoding ? reinterpret_cast<const char*>(encoding) : "UTF-8");
     return decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
 }
@@ -170,7 +180,40 @@ std::unique_ptr<TXslTemplate> TXslTemplate::Load(const QString& path)
     return std::unique_ptr<TXslTemplate>(new TXslTemplate(style, folder));
 }
 
-std::optional<QString> TXslTemplate::Apply(xmlDoc* document, const TParameters& parameters) const
+namespace {
+
+// Hands what libxml2 writes out on to a sink; remembers a refusal, which libxml2 does not report.
+struct TSinkOutput {
+    const TXslTemplate::TSink& Sink;
+    bool Failed = false;
+
+    static int Write(void* context, const char* data, int length)
+    {
+        auto* self = static_cast<TSinkOutput*>(context);
+        if (!self->Failed && !self->Sink(QByteArrayView(data, length)))
+            self->Failed = true;
+        return self->Failed ? -1 : length;
+    }
+};
+
+// The encoder of the template's declared output encoding; nullptr for UTF-8, the text libxml2 keeps.
+xmlCharEncodingHandler* OutputEncoder(xsltStylesheet* style)
+{
+    const xmlChar* encoding = nullptr;
+    XSLT_GET_IMPORT_PTR(encoding, style, encoding);
+    if (!encoding)
+        return nullptr;
+    xmlCharEncodingHandler* encoder = xmlFindCharEncodingHandler(reinterpret_cast<const char*>(encoding));
+    if (encoder && xmlStrEqual(BAD_CAST encoder->name, BAD_CAST "UTF-8")) {
+        xmlCharEncCloseFunc(encoder);
+        return nullptr;
+    }
+    return encoder;
+}
+
+}  // namespace
+
+bool TXslTemplate::Write(xmlDoc* document, const TParameters& parameters, const TSink& sink) const
 {
     const TConfinement confinement(FFolder);
     const TQuietXslt quiet;
@@ -186,22 +229,48 @@ std::optional<QString> TXslTemplate::Apply(xmlDoc* document, const TParameters& 
     std::unique_ptr<xsltTransformContext, TTransformContextFree> context(
         xsltNewTransformContext(FStyle, document));
     if (!context)
-        return std::nullopt;
+        return false;
     xsltSetCtxtSecurityPrefs(policy.get(), context.get());
     xsltSetTransformErrorFunc(context.get(), nullptr, IgnoreErrors);
     const TXmlDocument result(
         xsltApplyStylesheetUser(FStyle, document, params.data(), nullptr, nullptr, context.get()));
     if (!result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED)
-        return std::nullopt;
+        return false;
+    // What the transformation kept (variables, keys, fragments) goes before the result is written out,
+    // block by block as it is serialised.
+    context.reset();
 
-    xmlChar* text = nullptr;
-    int length = 0;
-    if (xsltSaveResultToString(&text, &length, result.get(), FStyle) != 0)
+    TSinkOutput output{sink};
+    xmlCharEncodingHandler* encoder = OutputEncoder(FStyle);
+    xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(TSinkOutput::Write, nullptr, &output, encoder);
+    if (!buffer) {
+        if (encoder)
+            xmlCharEncCloseFunc(encoder);
+        return false;
+    }
+    const int written = xsltSaveResultTo(buffer, result.get(), FStyle);
+    const int closed = xmlOutputBufferClose(buffer);
+    return written >= 0 && closed >= 0 && !output.Failed;
+}
+
+std::optional<QByteArray> TXslTemplate::Output(xmlDoc* document, const TParameters& parameters) const
+{
+    QByteArray text;
+    const bool written = Write(document, parameters, [&text](QByteArrayView block) {
+        text += block;
+        return true;
+    });
+    return written ? std::optional(text) : std::nullopt;
+}
+
+std::optional<QString> TXslTemplate::Apply(xmlDoc* document, const TParameters& parameters) const
+{
+    const std::optional<QByteArray> text = Output(document, parameters);
+    if (!text)
         return std::nullopt;
-    const std::unique_ptr<xmlChar, TXmlFree> owned(text);
     const xmlChar* encoding = nullptr;
     XSLT_GET_IMPORT_PTR(encoding, FStyle, encoding);
-    return Decode(text, length, encoding);
+    return Decode(*text, encoding);
 }
 
 // ---------------------------------------------------------------------------------------------------

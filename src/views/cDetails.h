@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,7 +23,8 @@ typedef struct _xmlDoc xmlDoc;
 struct _xsltStylesheet;
 typedef struct _xsltStylesheet xsltStylesheet;
 
-// A loaded XSL template, confined to the folder it lies in.
+// A loaded XSL template, confined to the folder it lies in. One template may transform on several
+// threads at once, each with its own document.
 class TXslTemplate {
 public:
     // Nothing when the file is missing, is not XML or is not a style sheet.
@@ -35,6 +37,13 @@ public:
     using TParameters = QList<std::pair<QByteArray, int>>;
     // The output as text; nothing when the transformation fails.
     std::optional<QString> Apply(xmlDoc* document, const TParameters& parameters = {}) const;
+    // The output as a file of it holds it (in the encoding the template declares), handed to `sink` in
+    // blocks as it is written out, so that a large page is never held whole. False when the
+    // transformation fails (nothing then reaches the sink) or the sink refuses a block.
+    using TSink = std::function<bool(QByteArrayView block)>;
+    bool Write(xmlDoc* document, const TParameters& parameters, const TSink& sink) const;
+    // The same output in one piece; nothing when the transformation fails.
+    std::optional<QByteArray> Output(xmlDoc* document, const TParameters& parameters = {}) const;
 
 private:
     TXslTemplate(xsltStylesheet* style, const QString& folder);

@@ -1,12 +1,15 @@
 // The web-site export without a window, through the program's own Bookshelf templates: which files each
 // choice writes, the thumbnail's geometry, cover names made on Windows, that every link and picture of
-// the site exists, failures, and where templates are found.
+// the site exists, failures, the details pages made on worker threads, and where templates are found.
 
 #include "QtPrinters.h"
 #include "book/cBookData.h"
 #include "export/cExportXSL.h"
 #include "model/cModelOptions.h"
+#include "model/cXmlDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Messenger.h"
+#include "views/cDetails.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -171,6 +174,88 @@ TEST_F(ExportXslTest, FailuresSayWhatFailedAndKeepWhatWasWritten)
     process.OnProgress = [](TProcess& job, int) { job.Cancel(); };
     EXPECT_TRUE(process.ExportPages(*Root, Items, Site(true, false, true)));
     EXPECT_EQ(Messages.Infos, QStringList{"1 items have been exported succesfully."});
+}
+
+TEST_F(ExportXslTest, DetailsPagesMadeOnWorkersAreEachItemsOwnAndStopInOrder)
+{
+    // A template that stops at the book with identifier 250 and declares a code page of its own.
+    QFile stopping(Dir.filePath("stopping.xsl"));
+    ASSERT_TRUE(stopping.open(QIODevice::WriteOnly));
+    stopping.write(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="ISO-8859-1"/>
+  <xsl:template match="/">
+    <xsl:if test="bookinfo/booklist/book/id = 250"><xsl:message terminate="yes">stop</xsl:message></xsl:if>
+    <p><xsl:value-of select="bookinfo/booklist/book/mainsection/title"/></p>
+  </xsl:template>
+</xsl:stylesheet>)");
+    stopping.close();
+    Items.Clear();
+    for (int id = 100; id < 300; ++id)
+        NewBook(id, QStringLiteral("Caf\u00e9 %1 <&>").arg(id));
+    auto page = [this](int id) { return Dir.filePath(QStringLiteral("site/%1.html").arg(id)); };
+    auto pages = [this] { return QDir(Dir.filePath("site")).entryList({"*.html"}, QDir::Files).size() - 1; };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // Every page is the one its item gets from the template alone, byte for byte.
+    TXslExportOptions options = Site(true, false, true);
+    TExportProcess process;
+    ASSERT_TRUE(process.ExportPages(*Root, Items, options)) << Messages.Errors.join(' ').toStdString();
+    EXPECT_EQ(Messages.Infos, QStringList{"200 items have been exported succesfully."});
+    EXPECT_EQ(pages(), 200);
+    const std::unique_ptr<TXslTemplate> details = TXslTemplate::Load(options.DetailsTemplate);
+    ASSERT_TRUE(details);
+    for (int i = 0; i < Items.Count(); ++i) {
+        TDataItem* item = Items.Items(i);
+        const TXmlDocument document = Root->WriteXMLDocument(item, options.DetailsTemplate);
+        const std::optional<QByteArray> expected = details->Output(document.get(), {{"absolutelinks", 1}});
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(read(page(item->GetID())), *expected) << item->GetID();
+    }
+
+    // Cancel after 30 pages: those 30 and no more, whatever the workers had made ahead.
+    QDir(Dir.filePath("site")).removeRecursively();
+    Messages.Reset();
+    process.OnProgress = [](TProcess& job, int) {
+        if (job.Position == 30)
+            job.Cancel();
+    };
+    EXPECT_TRUE(process.ExportPages(*Root, Items, options));
+    EXPECT_EQ(Messages.Infos, QStringList{"30 items have been exported succesfully."});
+    EXPECT_EQ(pages(), 30);
+    EXPECT_TRUE(QFile::exists(page(129)));
+
+    // A template failing at the 151st book: its message, the 150 pages before stay, none after.
+    QDir(Dir.filePath("site")).removeRecursively();
+    Messages.Reset();
+    process.OnProgress = nullptr;
+    options.DetailsTemplate = stopping.fileName();
+    EXPECT_FALSE(process.ExportPages(*Root, Items, options));
+    EXPECT_EQ(Messages.Errors,
+              QStringList{QStringLiteral("The template \"%1\" could not make the page \"%2\".")
+                              .arg(stopping.fileName(), page(250))});
+    EXPECT_EQ(pages(), 150);
+    EXPECT_TRUE(QFile::exists(page(249)));
+    // The page is written in the code page it declares.
+    EXPECT_TRUE(read(page(100)).contains("Caf\xe9 100 &lt;&amp;&gt;")) << read(page(100)).toStdString();
+}
+
+TEST_F(ExportXslTest, AnIndexPageThatCannotBeWrittenOutSaysSoAndLeavesNothing)
+{
+    // The page goes to its file as it is made: a disk that fills up half way is an error, not a short page.
+    for (int id = 100; id < 200; ++id)
+        NewBook(id, QStringLiteral("Book %1").arg(id));
+    TAtomicFile::SetFaultHookForTesting([](qint64 written) { return written < 8192; });
+    TExportProcess process;
+    EXPECT_FALSE(process.ExportPages(*Root, Items, Site(true, false, true)));
+    TAtomicFile::SetFaultHookForTesting({});
+    EXPECT_EQ(Messages.Errors,
+              QStringList{QStringLiteral("Could not write the page \"%1\": No space left on device")
+                              .arg(Dir.filePath("site/index.html"))});
+    EXPECT_TRUE(Messages.Infos.isEmpty());
+    EXPECT_EQ(Written(), QStringList());
 }
 
 TEST(ExportXslTemplates, TheUsersOwnTemplatesJoinTheProgramsSortedByName)
