@@ -244,8 +244,10 @@ QList<TStatsYear> StatsYears(const TBookItemRoot& root)
         return ok && number >= 1 && number <= 9999 ? number : 0;
     };
     QMap<int, TStatsYear> years;
-    for (TDataItem* item : *root.Items) {
-        auto* book = dynamic_cast<TBook*>(item);
+    const TDataRefList& items = *root.Items;
+    for (int i = 0; i < items.Count(); ++i) {
+        PrefetchAhead(items, i);
+        auto* book = dynamic_cast<TBook*>(items.Items(i));
         if (!book)
             continue;
         if (const int added = year(book->PurchaseDate))
