@@ -15,7 +15,8 @@ class TProcess;
 class TProgressWindow {
 public:
     virtual ~TProgressWindow() = default;
-    // Shown without blocking, centred over the job's owner.
+    // Shown without blocking the job, centred over the job's owner; while it is shown the program's
+    // other windows take no input.
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual int Percent() const = 0;

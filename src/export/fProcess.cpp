@@ -16,6 +16,9 @@ TfmProcess::TfmProcess(TProcess& process, QWidget* owner)
 {
     setObjectName(QStringLiteral("fmProcess"));
     setWindowTitle(QStringLiteral("Process"));
+    // The job reads the collection between the events it lets through: nothing but Cancel may change
+    // anything while it runs (deleting a book being exported would leave the job a dangling item).
+    setWindowModality(Qt::ApplicationModal);
     laMessage->setObjectName(QStringLiteral("laMessage"));
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     btCancel->setObjectName(QStringLiteral("btCancel"));

@@ -8,12 +8,14 @@
 #include "export/fExportAsciiBase.h"
 #include "export/fExportHtmlBase.h"
 #include "export/fExportXSL.h"
+#include "export/fProcess.h"
 #include "platform/Messenger.h"
 #include "platform/SettingsStore.h"
 #include "views/cFolderTree.h"
 #include "views/fMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -71,6 +73,20 @@ protected:
         SetMessenger(nullptr);
     }
 };
+
+TEST_F(ExportDialogsTest, WhileAJobRunsOnlyItsProgressWindowTakesInput)
+{
+    // The job lets events through so Cancel works; the main window must not get them (a book deleted
+    // during an export would leave the export a dangling item).
+    QWidget owner;
+    owner.show();
+    TProcess process(&owner);
+    TfmProcess window(process, &owner);
+    window.Show();
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
+    window.Hide();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
 TEST_F(ExportDialogsTest, TextExportPreviewsFollowTheChoicesAndExportWritesTheFile)
 {
