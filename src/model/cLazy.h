@@ -29,7 +29,9 @@ public:
 private:
     static const T& Empty()
     {
-        static T empty;  // never changed; not const, so a reference read out of it may be handed on
+        // Not const: EntrySlot hands out a slot of it for reading, which only ever gets back the nullptr
+        // it holds.
+        static T empty;
         return empty;
     }
 
