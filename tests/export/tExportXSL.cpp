@@ -135,6 +135,39 @@ TEST_F(ExportXslTest, EachChoiceWritesItsFilesAndTheSiteHoldsTogether)
     EXPECT_GT(qGray(thumbnail.pixel(30, 54)), 200);
 }
 
+TEST_F(ExportXslTest, ABooksPageShowsEveryFilledFieldAndNoEmptyOne)
+{
+    TBook* book = Items.Items(1) ? static_cast<TBook*>(Items.Items(1)) : nullptr;
+    ASSERT_NE(book, nullptr);
+    auto entry = [&](const char* list, const char* name) { return Root->List(list)->FindOrAdd(name); };
+    TOriginalEdition& original = book->Main().EditOriginal();
+    original.OriginalTitle = "Le Titre";
+    original.OriginalLanguage = entry("Language", "French");
+    TBookRareValues& rare = book->EditRare();
+    rare.Dedication = "For Anne";
+    rare.Printing = 3;
+    rare.Volume = entry("Volume", "2");
+    book->EditExtras().Add(entry("Extras", "Map"));
+    book->Main().EditCharacters().Add(entry("Character", "Jean Valjean"));
+    book->PurchasePrice = 125000;
+    book->Dewey = "843.8";
+    book->ReadIt = true;
+    TExportProcess process;
+    ASSERT_TRUE(process.ExportPages(*Root, Items, Site(true, false, true)));
+    QFile page(Dir.filePath("site/13.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const char* shown : {"Le Titre", "French", "For Anne", "<th>Printing</th>", "<th>Volume</th>", "Map",
+                              "Jean Valjean", "12.50", "843.8", "<th>Read</th>"})
+        EXPECT_TRUE(html.contains(QLatin1String(shown))) << shown;
+    // The other book fills none of them: numbers stored as 0 and empty values make no row.
+    QFile other(Dir.filePath("site/12.html"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const QString plain = QString::fromUtf8(other.readAll());
+    for (const char* hidden : {"Printing", "Height", "Width", "Original", "Extras", "Read", "Dedication"})
+        EXPECT_FALSE(plain.contains(QLatin1String(hidden))) << hidden;
+}
+
 TEST_F(ExportXslTest, FailuresSayWhatFailedAndKeepWhatWasWritten)
 {
     // A details template that is no style sheet: the index page stays, the job reports the failure.

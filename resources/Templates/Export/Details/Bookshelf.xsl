@@ -61,32 +61,94 @@
             </xsl:for-each>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Series'"/>
               <xsl:with-param name="value" select="$main/series/displayname"/></xsl:call-template>
+            <xsl:call-template name="number"><xsl:with-param name="label" select="'Volume'"/>
+              <xsl:with-param name="value" select="volume/displayname"/></xsl:call-template>
+            <xsl:call-template name="number"><xsl:with-param name="label" select="'Issue'"/>
+              <xsl:with-param name="value" select="issuenr"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Publisher'"/>
               <xsl:with-param name="value" select="publisher/displayname"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Published'"/>
               <xsl:with-param name="value" select="publicationdate/date"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Edition'"/>
               <xsl:with-param name="value" select="edition/displayname"/></xsl:call-template>
+            <xsl:call-template name="number"><xsl:with-param name="label" select="'Printing'"/>
+              <xsl:with-param name="value" select="printing"/></xsl:call-template>
+            <xsl:if test="firstedition = 'Yes'"><tr><th>First edition</th><td>Yes</td></tr></xsl:if>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Printed by'"/>
+              <xsl:with-param name="value" select="printedby/displayname"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Format'"/>
               <xsl:with-param name="value" select="format/displayname"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Pages'"/>
               <xsl:with-param name="value" select="$main/pagecount"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Paper type'"/>
+              <xsl:with-param name="value" select="papertype/displayname"/></xsl:call-template>
+            <xsl:call-template name="number"><xsl:with-param name="label" select="'Height'"/>
+              <xsl:with-param name="value" select="height"/></xsl:call-template>
+            <xsl:call-template name="number"><xsl:with-param name="label" select="'Width'"/>
+              <xsl:with-param name="value" select="width"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Language'"/>
               <xsl:with-param name="value" select="language/displayname"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Country'"/>
               <xsl:with-param name="value" select="country/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Original title'"/>
+              <xsl:with-param name="value" select="$main/original/origtitle"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Original subtitle'"/>
+              <xsl:with-param name="value" select="$main/original/origsubtitle"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Original publisher'"/>
+              <xsl:with-param name="value" select="$main/original/origpublisher/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Original country'"/>
+              <xsl:with-param name="value" select="$main/original/origcountry/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Original language'"/>
+              <xsl:with-param name="value" select="$main/original/origlanguage/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'First published'"/>
+              <xsl:with-param name="value" select="$main/original/origpublicationdate/date"/></xsl:call-template>
             <xsl:if test="genres/genre">
               <tr><th>Genre</th><td><xsl:for-each select="genres/genre"><xsl:value-of select="displayname"/>
                 <xsl:if test="position() != last()">, </xsl:if></xsl:for-each></td></tr>
             </xsl:if>
+            <xsl:if test="extras/extra">
+              <tr><th>Extras</th><td><xsl:for-each select="extras/extra"><xsl:value-of select="displayname"/>
+                <xsl:if test="position() != last()">, </xsl:if></xsl:for-each></td></tr>
+            </xsl:if>
+            <xsl:if test="$main/characters/character">
+              <tr><th>Characters</th><td><xsl:for-each select="$main/characters/character"><xsl:value-of select="displayname"/>
+                <xsl:if test="position() != last()">, </xsl:if></xsl:for-each></td></tr>
+            </xsl:if>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'ISBN'"/>
               <xsl:with-param name="value" select="isbn"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Dewey'"/>
+              <xsl:with-param name="value" select="dewey"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'LoC classification'"/>
+              <xsl:with-param name="value" select="lccn"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Location'"/>
               <xsl:with-param name="value" select="location/displayname"/></xsl:call-template>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Condition'"/>
               <xsl:with-param name="value" select="condition/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Owner'"/>
+              <xsl:with-param name="value" select="owner/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Store'"/>
+              <xsl:with-param name="value" select="store/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Bought'"/>
+              <xsl:with-param name="value" select="purchasedate/date"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Purchase price'"/>
+              <xsl:with-param name="value" select="purchaseprice"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Cover price'"/>
+              <xsl:with-param name="value" select="coverprice"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'Current value'"/>
+              <xsl:with-param name="value" select="currentprice"/></xsl:call-template>
+            <xsl:if test="readit = 'Yes'"><tr><th>Read</th><td>Yes<xsl:if test="readingdate/date">, <xsl:value-of select="readingdate/date"/></xsl:if></td></tr></xsl:if>
+            <xsl:if test="rare = 'Yes'"><tr><th>Rare</th><td>Yes</td></tr></xsl:if>
+            <xsl:if test="incollection = 'No'"><tr><th>In collection</th><td>No</td></tr></xsl:if>
             <xsl:call-template name="row"><xsl:with-param name="label" select="'Rating'"/>
               <xsl:with-param name="value" select="$main/myrating"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'User text 1'"/>
+              <xsl:with-param name="value" select="$main/usertext1"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'User text 2'"/>
+              <xsl:with-param name="value" select="$main/usertext2"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'User lookup 1'"/>
+              <xsl:with-param name="value" select="$main/userlookup1/displayname"/></xsl:call-template>
+            <xsl:call-template name="row"><xsl:with-param name="label" select="'User lookup 2'"/>
+              <xsl:with-param name="value" select="$main/userlookup2/displayname"/></xsl:call-template>
             <xsl:if test="starts-with(url, 'http://') or starts-with(url, 'https://')">
               <tr><th>Web page</th><td><a href="{url}"><xsl:value-of select="url"/></a></td></tr>
             </xsl:if>
@@ -96,6 +158,8 @@
           <xsl:with-param name="value" select="$main/plot"/></xsl:call-template>
         <xsl:call-template name="text"><xsl:with-param name="label" select="'Notes'"/>
           <xsl:with-param name="value" select="$main/notes"/></xsl:call-template>
+        <xsl:call-template name="text"><xsl:with-param name="label" select="'Dedication'"/>
+          <xsl:with-param name="value" select="dedication"/></xsl:call-template>
         <xsl:if test="sections/section">
           <h2>Contents</h2>
           <table class="contents">
@@ -118,6 +182,15 @@
     <xsl:param name="label"/>
     <xsl:param name="value"/>
     <xsl:if test="string($value) != ''">
+      <tr><th><xsl:value-of select="$label"/></th><td><xsl:value-of select="$value"/></td></tr>
+    </xsl:if>
+  </xsl:template>
+
+  <!-- A number that the document writes as 0 when there is none. -->
+  <xsl:template name="number">
+    <xsl:param name="label"/>
+    <xsl:param name="value"/>
+    <xsl:if test="string($value) != '' and string($value) != '0'">
       <tr><th><xsl:value-of select="$label"/></th><td><xsl:value-of select="$value"/></td></tr>
     </xsl:if>
   </xsl:template>
