@@ -137,8 +137,7 @@ TEST_F(ExportXslTest, EachChoiceWritesItsFilesAndTheSiteHoldsTogether)
 
 TEST_F(ExportXslTest, ABooksPageShowsEveryFilledFieldAndNoEmptyOne)
 {
-    TBook* book = Items.Items(1) ? static_cast<TBook*>(Items.Items(1)) : nullptr;
-    ASSERT_NE(book, nullptr);
+    auto* book = static_cast<TBook*>(Items.Items(1));  // "No Cover", page 13.html
     auto entry = [&](const char* list, const char* name) { return Root->List(list)->FindOrAdd(name); };
     TOriginalEdition& original = book->Main().EditOriginal();
     original.OriginalTitle = "Le Titre";
