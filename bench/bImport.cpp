@@ -57,9 +57,9 @@ QString CsvFile(int books)
         auto* book = static_cast<TBook*>(item);
         TBookSection& main = book->Main();
         QStringList authors;
-        for (TDataItem* credit : main.Credits)
-            if (static_cast<TCreditItem*>(credit)->Role == bfAuthor)
-                authors << static_cast<TCreditItem*>(credit)->Person->DisplayName;
+        for (const TCreditItem& credit : main.Credits)
+            if (credit.Role == bfAuthor)
+                authors << credit.Person->DisplayName;
         const QStringList fields{
             Quoted(main.Title),
             Quoted(main.SubTitle),

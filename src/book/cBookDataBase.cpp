@@ -73,16 +73,6 @@ void StoreEntry(TLookupItem** slot, TLookupItem* entry)
         *slot = entry;
 }
 
-bool SameCredits(const TCreditList& a, const TCreditList& b)
-{
-    if (a.Count() != b.Count())
-        return false;
-    for (int i = 0; i < a.Count(); ++i)
-        if (a.Credit(i)->Role != b.Credit(i)->Role || a.Credit(i)->Person != b.Credit(i)->Person)
-            return false;
-    return true;
-}
-
 // Years of items that have no collection yet live here, so a date is never bound to nothing.
 TLookupList& OrphanYearList()
 {
@@ -596,7 +586,7 @@ void TBookItem::ReadXML(xmlNode* node, bool overwrite)
         Genres.ReadXML(genres, "genre", overwrite);
     entry(MainSection->Series, bfSeries, "series");
     if (xmlNode* credits = XmlFindElement(node, "credits"))
-        MainSection->Credits.ReadXML(credits, "credit", overwrite);
+        MainSection->Credits.ReadXML(credits, "credit", overwrite, GetRoot());
     text(MainSection->Title, "title");
     text(MainSection->SubTitle, "subtitle");
     if ((overwrite || MainSection->PageCount == 0) && XmlFindElement(node, "pagecount"))
@@ -714,7 +704,7 @@ void TBookItem::BindYearList(TLookupList& years)
 // TSection
 
 TSection::TSection(TDataObject* owner, TDataObject* container)
-    : TDataItem(owner, container), Credits(this, this)
+    : TDataItem(owner, container)
 {}
 
 TLookupItem** TSection::EntrySlot(int fieldID, bool make)
@@ -892,8 +882,6 @@ void TSection::CopySectionTo(TSection& copy) const
     if (!Characters.Get().IsEmpty())
         copy.EditCharacters().AddAll(Characters.Get());
     Credits.CopyTo(copy.Credits);
-    copy.Credits.Parent = &copy;
-    copy.Credits.Container = &copy;
 }
 
 std::unique_ptr<TDataItem> TSection::Clone(TDataObject* parent, TDataObject* container, bool keepID)
@@ -908,7 +896,7 @@ bool TSection::IsEqual(TDataItem* other)
     auto* section = dynamic_cast<TSection*>(other);
     return section && TDataItem::IsEqual(other) && Title == section->Title && TitleSort == section->TitleSort
            && TitleThe == section->TitleThe && SubTitle == section->SubTitle && Plot == section->Plot
-           && SameCredits(Credits, section->Credits) && Rating == section->Rating
+           && Credits.IsEqualCredits(section->Credits) && Rating == section->Rating
            && StartPage == section->StartPage && PageCount == section->PageCount
            && UserValues.Get() == section->UserValues.Get()
            && SameEntries(Characters.Get(), section->Characters.Get()) && Notes == section->Notes
@@ -921,7 +909,7 @@ void TSection::Write(TValueWriter& writer)
     for (const QString* text : std::initializer_list<const QString*>{
              &Title, &TitleSort.Text(), &TitleThe.Text(), &SubTitle.Text(), &Plot.Text(), &Notes.Text()})
         writer.WriteScrambled(*text);
-    Credits.Write(writer);
+    Credits.Write(writer, GetRoot());
     writer.WriteInteger(Rating);
     writer.WriteInteger(StartPage);
     writer.WriteInteger(PageCount);
@@ -943,8 +931,7 @@ void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
     SubTitle = reader.ReadScrambled();
     Plot = reader.ReadScrambled();
     Notes = reader.ReadScrambled();
-    Credits.FreeAll();
-    Credits.Read(reader, formatVersion, dataVersion);
+    Credits.Read(reader, GetRoot());
     Rating = reader.ReadInteger();
     StartPage = reader.ReadInteger();
     PageCount = reader.ReadInteger();
@@ -984,9 +971,12 @@ void TSection::WriteXML(xmlNode* node)
         XmlAddText(node, name, value(id));
     entry("userlookup1", bfUserLookup1);
     entry("userlookup2", bfUserLookup2);
-    TDataRefList credits;
-    AddShownCredits(credits);
-    WriteRefsXML(node, "credits", "credit", credits, false);
+    const QVarLengthArray<const TCreditItem*, 8> credits = ShownCredits();
+    if (!credits.isEmpty()) {
+        xmlNode* list = XmlAddElement(node, "credits");
+        for (const TCreditItem* credit : credits)
+            credit->WriteXML(XmlAddElement(list, "credit"), root);
+    }
     if (const TDataField* field = root ? root->FieldByID(bfCharacter) : nullptr)
         if (TLookupItemRefList* characters = GetLookupRefList(field, true))
             WriteRefsXML(node, "characters", "character", *characters, false);
@@ -999,20 +989,22 @@ void TSection::AddIDsTo(QSet<qint32>& ids) const
     Credits.AddIDsTo(ids);
 }
 
-void TSection::AddShownCredits(TDataRefList& list)
+QVarLengthArray<const TCreditItem*, 8> TSection::ShownCredits()
 {
     // Per role, as the role's column shows it: the section's own credits, else its item's.
-    list.AddAll(Credits);
+    QVarLengthArray<const TCreditItem*, 8> shown;
+    for (const TCreditItem& credit : Credits)
+        shown.append(&credit);
     TRootItem* root = GetRoot();
     if (!Item() || !root)
-        return;
+        return shown;
     TCreditList& itemCredits = Item()->MainSection->Credits;
-    for (TDataItem* each : itemCredits) {
-        const qint32 role = static_cast<TCreditItem*>(each)->Role;
-        const TDataField* field = root->FieldByID(role);
-        if (field && Credits.RoleAbsent(role) && GetCreditList(field, true) == &itemCredits)
-            list.Add(each);
+    for (const TCreditItem& credit : itemCredits) {
+        const TDataField* field = root->FieldByID(credit.Role);
+        if (field && Credits.RoleAbsent(credit.Role) && GetCreditList(field, true) == &itemCredits)
+            shown.append(&credit);
     }
+    return shown;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "model/cOptionalText.h"
 #include "model/cPartialDate.h"
 
+#include <QVarLengthArray>
+
 // The field IDs of the book catalogue; they are stored in files and settings and never change.
 enum TBookFieldID {
     bfTitle = 3,
@@ -310,7 +312,7 @@ protected:
 
 private:
     // The credits the collection XML shows for the section, in order.
-    void AddShownCredits(TDataRefList& list);
+    QVarLengthArray<const TCreditItem*, 8> ShownCredits();
 };
 
 // The sections of one item, owned; the item is their parent.

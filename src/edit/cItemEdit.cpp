@@ -131,7 +131,7 @@ TCreditRows LoadCreditRows(const TCreditList& credits)
 void SaveCreditRows(const TCreditRows& rows, TCreditList& credits, const TRootItem& root,
                     TEntryResolver& resolver)
 {
-    credits.FreeAll();
+    credits.Clear();
     auto add = [&](qint32 role, const TNameRow& name) {
         TLookupList* list = root.LookupListForFieldID(role);
         if (!list || TrimControls(name.Text).isEmpty())

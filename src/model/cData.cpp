@@ -265,13 +265,10 @@ void TDataItem::ReplaceLookupItems(const TDataField* field, const TLookupReplace
         return;
     if (field->LookupKind == TKind::Credit) {
         if (TCreditList* credits = GetCreditList(field, false))
-            for (TDataItem* item : *credits) {
-                auto* credit = static_cast<TCreditItem*>(item);
-                if (credit->Role == field->ID)
-                    if (const auto found = replacements.constFind(credit->Person);
-                        found != replacements.cend())
-                        credit->Person = *found;
-            }
+            for (TCreditItem& credit : *credits)
+                if (credit.Role == field->ID)
+                    if (const auto found = replacements.constFind(credit.Person); found != replacements.cend())
+                        credit.Person = *found;
     } else if (field->LookupKind == TKind::Multi) {
         if (TLookupItemRefList* refs = GetLookupRefList(field, false))
             for (int i = 0; i < refs->Count(); ++i)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -463,21 +464,18 @@ protected:
     void SetFirstName(const QString& text) override { FirstName = text; }
 };
 
-// One credit: a role (a credit field ID) paired with a person.
-class TCreditItem : public TDataItem {
-public:
-    using TDataItem::TDataItem;
-
+// One credit: a role (a credit field ID) paired with a person, with the identity and index the file
+// keeps for it. A plain value: a section holds its credits side by side in one block.
+struct TCreditItem {
+    qint32 ID = -1;
+    qint32 Index = 0;
     qint32 Role = -1;
     TLookupItem* Person = nullptr;
 
-    QString GetDisplayText() override;
-    bool SameAs(TDataItem* other) override;
-    std::unique_ptr<TDataItem> CreateNew(TDataObject* parent, TDataObject* container) const override;
-    std::unique_ptr<TDataItem> Clone(TDataObject* parent, TDataObject* container, bool keepID) override;
-    void Write(TValueWriter& writer) override;
-    void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
-    void WriteXML(xmlNode* node) override;
+    QString GetDisplayText() const;
+    bool SameAs(const TCreditItem& other) const { return Role == other.Role && Person == other.Person; }
+    // The credit's role (the field's name in `root`) and person, as elements of `node`.
+    void WriteXML(xmlNode* node, TRootItem* root) const;
 };
 
 // An owning pick list, kept sorted by sort text.
@@ -561,23 +559,28 @@ public:
     void FillDefaults() override;
 };
 
-// The credits of one item, in order, owned.
-class TCreditList : public TDataList {
+// The credits of one section, in order: one pointer while there are none, then one block holding them
+// all by value. The section passes its collection where credits are read, written or given identities.
+class TCreditList {
 public:
-    using TDataList::TDataList;
-    using TDataList::ReadXML;
+    TCreditList() = default;
+    TCreditList(const TCreditList&) = delete;
+    TCreditList& operator=(const TCreditList&) = delete;
+    ~TCreditList() { Clear(); }
 
-    virtual void CopyTo(TCreditList& list) const;
-    virtual std::unique_ptr<TCreditItem> CreateItem();
-    virtual QString GetRoleText(qint32 role) const;
-    virtual void MergeDuplicate(TCreditItem*, TCreditItem*) {}
+    int Count() const { return FBlock ? FBlock->Count : 0; }
+    bool IsEmpty() const { return Count() == 0; }
+    TCreditItem* Credit(int i) const;
+    TCreditItem* begin() const { return FBlock ? reinterpret_cast<TCreditItem*>(FBlock + 1) : nullptr; }
+    TCreditItem* end() const { return begin() + Count(); }
+    // The block that holds the credits, for prefetching.
+    const void* Storage() const { return FBlock; }
 
-    TDataItem* NewItem() override;
-    TDataItem* ReadItem(TValueReader& reader, int formatVersion, int dataVersion) override;
-    void ReadXML(xmlNode* node, const char* elementName, bool overwrite) override;
-    void Write(TValueWriter& writer) override;
-
-    TCreditItem* Credit(int i) const { return static_cast<TCreditItem*>(Items(i)); }
+    void Clear();
+    void Delete(int i);
+    // Makes `list` a copy of these credits; the copies get identities of their own when first written.
+    void CopyTo(TCreditList& list) const;
+    QString GetRoleText(qint32 role) const;
     TCreditItem* AddCredit(qint32 role, TLookupItem* person);
     TLookupItem* FirstPerson(qint32 role) const;
     TCreditItem* FindCredit(qint32 role, const TLookupItem* person) const;
@@ -589,6 +592,28 @@ public:
     bool IsEqualCredits(const TCreditList& other) const;
     void MoveRoleTo(TLookupItemRefList& refList);
     void AddFromRefList(const TLookupItemRefList& refList);
+
+    // The file's credit list; a credit without a person is not written, and one without an identity
+    // gets one from `root`.
+    void Write(TValueWriter& writer, TRootItem* root);
+    // Replaces the credits with the file's; a credit whose person is not in `root`'s pick list is dropped.
+    void Read(TValueReader& reader, TRootItem* root);
+    // Adds the credits of `node`'s `elementName` children, finding or adding their persons in `root`.
+    void ReadXML(xmlNode* node, const char* elementName, bool overwrite, TRootItem* root);
+    void AddIDsTo(QSet<qint32>& ids) const;
+
+private:
+    // The credits follow the block's header.
+    struct alignas(TCreditItem) TBlock {
+        qint32 Count;
+        qint32 Capacity;
+    };
+    static_assert(std::is_trivially_copyable_v<TCreditItem>);
+    // Room for `capacity` credits, keeping those there are.
+    void Reserve(int capacity);
+    TCreditItem& Append(qint32 role, TLookupItem* person);
+
+    TBlock* FBlock = nullptr;
 };
 
 // The entries of one multi-value field, in order, not owned.

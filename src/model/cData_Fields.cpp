@@ -20,9 +20,9 @@ int Compare3(T a, T b)
 void CreditPersons(TDataItem* item, int role, TDataRefList& persons)
 {
     if (TCreditList* credits = item->GetCreditList(item->GetRoot()->FieldByID(role), true))
-        for (TDataItem* credit : *credits)
-            if (static_cast<TCreditItem*>(credit)->Role == role)
-                persons.Add(static_cast<TCreditItem*>(credit)->Person);
+        for (const TCreditItem& credit : *credits)
+            if (credit.Role == role)
+                persons.Add(credit.Person);
 }
 
 }  // namespace

@@ -124,11 +124,9 @@ std::unique_ptr<TDataItem> TLookupStringFilterField::CreateNew(TDataObject* pare
 bool TCreditFilterField::Matches(TDataItem* item, bool caseSensitive)
 {
     if (TCreditList* credits = item->GetCreditList(Field, true))
-        for (TDataItem* entry : *credits) {
-            auto* credit = static_cast<TCreditItem*>(entry);
-            if (credit->Role == Field->ID && EntryMatches(credit->Person, caseSensitive))
+        for (const TCreditItem& credit : *credits)
+            if (credit.Role == Field->ID && EntryMatches(credit.Person, caseSensitive))
                 return true;
-        }
     return false;
 }
 

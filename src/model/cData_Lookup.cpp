@@ -7,6 +7,9 @@
 #include "model/cXmlUtil.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -489,48 +492,10 @@ void TPersonLookupItem::ReadXML(xmlNode* node, bool overwrite)
 // ---------------------------------------------------------------------------------------------------
 // TCreditItem
 
-QString TCreditItem::GetDisplayText() { return Person ? Person->GetDisplayText() : QString(); }
+QString TCreditItem::GetDisplayText() const { return Person ? Person->GetDisplayText() : QString(); }
 
-bool TCreditItem::SameAs(TDataItem* other)
+void TCreditItem::WriteXML(xmlNode* node, TRootItem* root) const
 {
-    auto* credit = dynamic_cast<TCreditItem*>(other);
-    return credit && credit->Role == Role && credit->Person == Person;
-}
-
-std::unique_ptr<TDataItem> TCreditItem::CreateNew(TDataObject* parent, TDataObject* container) const
-{
-    return std::make_unique<TCreditItem>(parent, container);
-}
-
-std::unique_ptr<TDataItem> TCreditItem::Clone(TDataObject* parent, TDataObject* container, bool keepID)
-{
-    auto copy = TDataItem::Clone(parent, container, keepID);
-    auto& credit = static_cast<TCreditItem&>(*copy);
-    credit.Role = Role;
-    credit.Person = Person;
-    return copy;
-}
-
-void TCreditItem::Write(TValueWriter& writer)
-{
-    TDataItem::Write(writer);
-    writer.WriteInteger(Role);
-    writer.WriteInteger(Person ? Person->GetID() : -1);
-}
-
-void TCreditItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
-{
-    TDataItem::Read(reader, formatVersion, dataVersion);
-    Role = reader.ReadInteger();
-    const qint32 personID = reader.ReadInteger();
-    TRootItem* root = GetRoot();
-    TLookupList* persons = root ? root->LookupListForFieldID(Role) : nullptr;
-    Person = persons ? static_cast<TLookupItem*>(persons->FindByID(personID)) : nullptr;
-}
-
-void TCreditItem::WriteXML(xmlNode* node)
-{
-    TRootItem* root = GetRoot();
     const TDataField* field = root ? root->FieldByID(Role) : nullptr;
     XmlAddText(node, "role", field ? field->Name : QString());
     if (Person)
@@ -767,57 +732,131 @@ void TYearLookupList::FillDefaults()
 // ---------------------------------------------------------------------------------------------------
 // TCreditList
 
-void TCreditList::CopyTo(TCreditList& list) const
+TCreditItem* TCreditList::Credit(int i) const
 {
-    list.FreeAll();
-    list.Parent = Parent;
-    list.Container = Container;
-    for (TDataItem* credit : FItems)
-        list.Add(credit->Clone(&list, &list, false).release());
+    Q_ASSERT(i >= 0 && i < Count());
+    return begin() + i;
 }
 
-std::unique_ptr<TCreditItem> TCreditList::CreateItem() { return std::make_unique<TCreditItem>(this, this); }
+void TCreditList::Clear()
+{
+    std::free(FBlock);
+    FBlock = nullptr;
+}
+
+void TCreditList::Reserve(int capacity)
+{
+    if (capacity <= (FBlock ? FBlock->Capacity : 0))
+        return;
+    const int count = Count();
+    void* grown = std::realloc(FBlock, sizeof(TBlock) + sizeof(TCreditItem) * size_t(capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    FBlock = static_cast<TBlock*>(grown);
+    FBlock->Count = count;
+    FBlock->Capacity = capacity;
+}
+
+TCreditItem& TCreditList::Append(qint32 role, TLookupItem* person)
+{
+    const int count = Count();
+    if (!FBlock || count == FBlock->Capacity)
+        Reserve(count < 4 ? count + 1 : count * 2);
+    TCreditItem& credit = begin()[count];
+    credit = TCreditItem{-1, 0, role, person};
+    FBlock->Count = count + 1;
+    return credit;
+}
+
+void TCreditList::Delete(int i)
+{
+    TCreditItem* at = Credit(i);
+    std::memmove(at, at + 1, sizeof(TCreditItem) * size_t(Count() - i - 1));
+    if (--FBlock->Count == 0)
+        Clear();
+}
+
+void TCreditList::CopyTo(TCreditList& list) const
+{
+    if (&list == this)
+        return;
+    list.Clear();
+    if (IsEmpty())
+        return;
+    list.Reserve(Count());
+    std::memcpy(list.begin(), begin(), sizeof(TCreditItem) * size_t(Count()));
+    list.FBlock->Count = Count();
+    for (TCreditItem& credit : list)
+        credit.ID = -1;
+}
 
 QString TCreditList::GetRoleText(qint32 role) const
 {
     // Most roles have one person, whose name is the text as it stands.
     QString text;
     int names = 0;
-    for (TDataItem* item : FItems) {
-        auto* credit = static_cast<TCreditItem*>(item);
-        if (credit->Role != role || !credit->Person)
+    for (const TCreditItem& credit : *this) {
+        if (credit.Role != role || !credit.Person)
             continue;
         if (names++ == 0)
-            text = credit->Person->GetDisplayText();
+            text = credit.Person->GetDisplayText();
         else
-            text += QLatin1String("; ") + credit->Person->GetDisplayText();
+            text += QLatin1String("; ") + credit.Person->GetDisplayText();
     }
     return text;
 }
 
-TDataItem* TCreditList::NewItem()
+void TCreditList::Read(TValueReader& reader, TRootItem* root)
 {
-    TCreditItem* credit = CreateItem().release();
-    Add(credit);
-    return credit;
+    Clear();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        TCreditItem credit;
+        credit.ID = reader.ReadInteger();
+        credit.Index = reader.ReadInteger();
+        credit.Role = reader.ReadInteger();
+        const qint32 personID = reader.ReadInteger();
+        TLookupList* persons = root ? root->LookupListForFieldID(credit.Role) : nullptr;
+        credit.Person = persons ? static_cast<TLookupItem*>(persons->FindByID(personID)) : nullptr;
+        if (root)
+            root->RaiseNextID(qint64(credit.ID) + 1);
+        if (credit.Person)
+            Append(credit.Role, credit.Person) = credit;
+    }
+    reader.ReadListEnd();
+    // Read one by one, the block keeps no spare room.
+    if (FBlock && FBlock->Capacity > FBlock->Count) {
+        const int count = Count();
+        if (void* fitted = std::realloc(FBlock, sizeof(TBlock) + sizeof(TCreditItem) * size_t(count))) {
+            FBlock = static_cast<TBlock*>(fitted);
+            FBlock->Capacity = count;
+        }
+    }
 }
 
-TDataItem* TCreditList::ReadItem(TValueReader& reader, int formatVersion, int dataVersion)
+void TCreditList::Write(TValueWriter& writer, TRootItem* root)
 {
-    std::unique_ptr<TCreditItem> credit = CreateItem();
-    credit->Read(reader, formatVersion, dataVersion);
-    if (!credit->Person)
-        return nullptr;
-    TCreditItem* kept = credit.release();
-    Add(kept);
-    return kept;
+    writer.WriteListBegin();
+    for (TCreditItem& credit : *this) {
+        if (!credit.Person)
+            continue;
+        if (credit.ID == -1) {
+            if (!root)
+                throw EData(QStringLiteral("Item without a collection"));
+            credit.ID = root->NewID();
+        }
+        writer.WriteInteger(credit.ID);
+        writer.WriteInteger(credit.Index);
+        writer.WriteInteger(credit.Role);
+        writer.WriteInteger(credit.Person->GetID());
+    }
+    writer.WriteListEnd();
 }
 
-void TCreditList::ReadXML(xmlNode* node, const char* elementName, bool overwrite)
+void TCreditList::ReadXML(xmlNode* node, const char* elementName, bool overwrite, TRootItem* root)
 {
     if (overwrite)
-        FreeAll();
-    TRootItem* root = GetRoot();
+        Clear();
     if (!root)
         return;
     for (xmlNode* element : XmlChildElements(node, elementName)) {
@@ -827,14 +866,15 @@ void TCreditList::ReadXML(xmlNode* node, const char* elementName, bool overwrite
         if (!person)
             continue;
         person->ReadXML(element, false);
-        std::unique_ptr<TCreditItem> credit = CreateItem();
-        credit->Role = field->ID;
-        credit->Person = person;
-        if (TCreditItem* existing = FindCredit(field->ID, person))
-            MergeDuplicate(credit.get(), existing);
-        else
-            Add(credit.release());
+        AddCredit(field->ID, person);
     }
+}
+
+void TCreditList::AddIDsTo(QSet<qint32>& ids) const
+{
+    for (const TCreditItem& credit : *this)
+        if (credit.ID != -1)
+            ids.insert(credit.ID);
 }
 
 TCreditItem* TCreditList::AddCredit(qint32 role, TLookupItem* person)
@@ -843,34 +883,29 @@ TCreditItem* TCreditList::AddCredit(qint32 role, TLookupItem* person)
         return existing;
     if (!person)
         return nullptr;
-    auto* credit = static_cast<TCreditItem*>(NewItem());
-    credit->Role = role;
-    credit->Person = person;
-    return credit;
+    return &Append(role, person);
 }
 
 TLookupItem* TCreditList::FirstPerson(qint32 role) const
 {
-    for (TDataItem* item : FItems)
-        if (static_cast<TCreditItem*>(item)->Role == role)
-            return static_cast<TCreditItem*>(item)->Person;
+    for (const TCreditItem& credit : *this)
+        if (credit.Role == role)
+            return credit.Person;
     return nullptr;
 }
 
 TCreditItem* TCreditList::FindCredit(qint32 role, const TLookupItem* person) const
 {
-    for (TDataItem* item : FItems) {
-        auto* credit = static_cast<TCreditItem*>(item);
-        if (credit->Role == role && credit->Person == person)
-            return credit;
-    }
+    for (TCreditItem& credit : *this)
+        if (credit.Role == role && credit.Person == person)
+            return &credit;
     return nullptr;
 }
 
 bool TCreditList::RoleAbsent(qint32 role) const
 {
-    for (TDataItem* item : FItems)
-        if (static_cast<TCreditItem*>(item)->Role == role)
+    for (const TCreditItem& credit : *this)
+        if (credit.Role == role)
             return false;
     return true;
 }
@@ -883,8 +918,8 @@ bool TCreditList::HasCredit(qint32 role, const TLookupItem* person) const
 int TCreditList::CountRole(qint32 role) const
 {
     int count = 0;
-    for (TDataItem* item : FItems)
-        count += static_cast<TCreditItem*>(item)->Role == role;
+    for (const TCreditItem& credit : *this)
+        count += credit.Role == role;
     return count;
 }
 
@@ -900,17 +935,16 @@ void TCreditList::SetCredit(qint32 role, TLookupItem* person, int mode, TLookupI
     } else if (mode == smClear) {
         for (int i = Count() - 1; i >= 0; --i)
             if (Credit(i)->Role == role)
-                FreeAt(i);
+                Delete(i);
     }
 }
 
 void TCreditList::CountRoleUse(qint32 role, int& noneCount) const
 {
     bool counted = false;
-    for (TDataItem* item : FItems) {
-        auto* credit = static_cast<TCreditItem*>(item);
-        if (credit->Role == role && credit->Person) {
-            ++credit->Person->UsageCount;
+    for (const TCreditItem& credit : *this) {
+        if (credit.Role == role && credit.Person) {
+            ++credit.Person->UsageCount;
             counted = true;
         }
     }
@@ -920,12 +954,8 @@ void TCreditList::CountRoleUse(qint32 role, int& noneCount) const
 
 bool TCreditList::IsEqualCredits(const TCreditList& other) const
 {
-    if (Count() != other.Count())
-        return false;
-    for (int i = 0; i < Count(); ++i)
-        if (!Credit(i)->SameAs(other.Credit(i)))
-            return false;
-    return true;
+    return std::equal(begin(), end(), other.begin(), other.end(),
+                      [](const TCreditItem& a, const TCreditItem& b) { return a.SameAs(b); });
 }
 
 void TCreditList::MoveRoleTo(TLookupItemRefList& refList)
@@ -933,7 +963,7 @@ void TCreditList::MoveRoleTo(TLookupItemRefList& refList)
     for (int i = 0; i < Count();) {
         if (Credit(i)->Role == refList.FieldID) {
             refList.Add(Credit(i)->Person);
-            FreeAt(i);
+            Delete(i);
         } else {
             ++i;
         }
@@ -944,15 +974,6 @@ void TCreditList::AddFromRefList(const TLookupItemRefList& refList)
 {
     for (TDataItem* entry : refList)
         AddCredit(refList.FieldID, static_cast<TLookupItem*>(entry));
-}
-
-void TCreditList::Write(TValueWriter& writer)
-{
-    writer.WriteListBegin();
-    for (TDataItem* item : FItems)
-        if (static_cast<TCreditItem*>(item)->Person)
-            item->Write(writer);
-    writer.WriteListEnd();
 }
 
 // ---------------------------------------------------------------------------------------------------

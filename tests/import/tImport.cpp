@@ -29,9 +29,9 @@ QStringList Names(const TDataRefList& list)
 QStringList Credits(TBook& book, int role)
 {
     QStringList names;
-    for (TDataItem* item : book.Main().Credits)
-        if (auto* credit = static_cast<TCreditItem*>(item); credit->Role == role)
-            names << credit->Person->DisplayName;
+    for (const TCreditItem& credit : book.Main().Credits)
+        if (credit.Role == role)
+            names << credit.Person->DisplayName;
     return names;
 }
 

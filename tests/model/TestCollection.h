@@ -22,7 +22,7 @@ enum TTestFieldID {
 class TTestItem : public TDataItem {
 public:
     TTestItem(TDataObject* parent, TDataObject* container)
-        : TDataItem(parent, container), Genres(this, this, tfGenre), Credits(this, this)
+        : TDataItem(parent, container), Genres(this, this, tfGenre)
     {}
     ~TTestItem() override { qDeleteAll(Children); }
 
@@ -144,7 +144,7 @@ public:
         for (TLookupItem* entry : {Publisher, Series, Format})
             writer.WriteInteger(entry ? entry->GetID() : -1);
         Genres.Write(writer);
-        Credits.Write(writer);
+        Credits.Write(writer, GetRoot());
         WriteThumbnail(writer);
     }
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override
@@ -157,7 +157,7 @@ public:
             *entry =
                 static_cast<TLookupItem*>(root->LookupListForFieldID(field)->FindByID(reader.ReadInteger()));
         Genres.Read(reader, formatVersion, dataVersion);
-        Credits.Read(reader, formatVersion, dataVersion);
+        Credits.Read(reader, GetRoot());
         ReadThumbnail(reader);
     }
 };

@@ -203,14 +203,19 @@ TEST_F(LookupTest, CreditOperations)
     EXPECT_TRUE(credits.RoleAbsent(tfAuthor));
     EXPECT_EQ(credits.Count(), 1);
 
-    TCreditList copy(nullptr, nullptr);
+    credits.Credit(0)->ID = 7;
+    credits.Credit(0)->Index = 3;
+    TCreditList copy;
     credits.CopyTo(copy);
     EXPECT_TRUE(copy.IsEqualCredits(credits));
     EXPECT_NE(copy.Credit(0), credits.Credit(0));
+    EXPECT_EQ(copy.Credit(0)->ID, -1) << "a copy gets an identity of its own";
+    EXPECT_EQ(copy.Credit(0)->Index, 3);
 
     TLookupItemRefList refs(nullptr, nullptr, tfEditor);
     credits.MoveRoleTo(refs);
     EXPECT_EQ(credits.Count(), 0);
+    EXPECT_EQ(credits.Storage(), nullptr) << "a list left empty holds no block";
     EXPECT_EQ(refs.First(), bob);
     credits.AddFromRefList(refs);
     EXPECT_EQ(credits.FirstPerson(tfEditor), bob);
@@ -296,7 +301,7 @@ TEST_F(LookupTest, ReadingXmlCreatesEntriesAndDropsUnknownRoles)
     ASSERT_NE(doc, nullptr);
     xmlNode* root = xmlDocGetRootElement(doc);
     TTestItem* item = Root->AddItem("A");
-    item->Credits.ReadXML(XmlFindElement(root, "credits"), "credit", false);
+    item->Credits.ReadXML(XmlFindElement(root, "credits"), "credit", false, Root.get());
     ASSERT_EQ(item->Credits.Count(), 1);
     auto* ann = static_cast<TPersonLookupItem*>(item->Credits.FirstPerson(tfAuthor));
     EXPECT_EQ(ann->FirstName, "Ann");
@@ -324,7 +329,7 @@ TEST_F(LookupTest, EntriesAndCreditsWriteTheirElements)
     TTestItem* item = Root->AddItem("A");
     auto* person = static_cast<TPersonLookupItem*>(Root->Persons.NewItem());
     person->SetNames("Tolkien, J.R.R.", "");
-    item->Credits.AddCredit(tfAuthor, person)->WriteXML(node);
+    item->Credits.AddCredit(tfAuthor, person)->WriteXML(node, Root.get());
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpMemory(doc, &text, &size);

@@ -127,8 +127,8 @@ TEST_F(RootTest, SaveLoadSaveGivesIdenticalBytes)
     int highest = -1;
     for (TDataItem* item : *loaded->Items) {
         highest = std::max(highest, item->ID);
-        for (TDataItem* credit : static_cast<TTestItem*>(item)->Credits)
-            highest = std::max(highest, credit->ID);
+        for (const TCreditItem& credit : static_cast<TTestItem*>(item)->Credits)
+            highest = std::max(highest, credit.ID);
     }
     for (TDataItem* loan : *loaded->Loans)
         highest = std::max(highest, loan->ID);

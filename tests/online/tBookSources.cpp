@@ -244,8 +244,8 @@ void ExpectLookup(TBookInfoSource& source, const QByteArray& answer, const QByte
     ASSERT_TRUE(source.ImportDetails(matches[0], *book)) << what << log.join('\n').toStdString();
     EXPECT_EQ(book->Main().Title, want.Title) << what;
     QStringList authors;
-    for (TDataItem* item : book->Main().Credits)
-        authors << static_cast<TCreditItem*>(item)->Person->GetDisplayText();
+    for (const TCreditItem& credit : book->Main().Credits)
+        authors << credit.Person->GetDisplayText();
     EXPECT_EQ(authors, want.Authors) << what;
     EXPECT_EQ(book->Publisher ? book->Publisher->GetDisplayText() : QString(), want.Publisher) << what;
     EXPECT_EQ(book->PublicationDate.Year ? book->PublicationDate.Year->GetDisplayText().toInt() : 0,

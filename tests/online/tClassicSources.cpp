@@ -45,8 +45,8 @@ std::unique_ptr<TBookInfoSource> Make()
 QStringList Names(const TCreditList& credits)
 {
     QStringList names;
-    for (TDataItem* item : credits)
-        names << static_cast<TCreditItem*>(item)->Person->GetDisplayText();
+    for (const TCreditItem& credit : credits)
+        names << credit.Person->GetDisplayText();
     return names;
 }
 
