@@ -73,7 +73,7 @@ QString CsvFile(int books)
             main.PageCount ? QString::number(main.PageCount) : QString(),
             book->CoverPrice ? QString::number(double(book->CoverPrice) / 10000, 'f', 2) : QString(),
             main.Rating ? QString::number(main.Rating) : QString(),
-            Quoted(main.Notes)};
+            Quoted(main.RareValues.Get().Notes)};
         text += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
     QFile file(path);

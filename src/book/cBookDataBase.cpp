@@ -198,17 +198,17 @@ QString TBookItem::GetValueAsString(const TDataField* field)
     case bfTitleSort:
         return main.TitleSort;
     case bfTitleThe:
-        return main.TitleThe;
+        return main.RareValues.Get().TitleThe;
     case bfSubTitle:
         return main.SubTitle;
     case bfNotes:
-        return main.Notes;
+        return main.RareValues.Get().Notes;
     case bfPlot:
         return main.Plot;
     case bfUserText1:
-        return main.UserValues.Get().UserText1;
+        return main.RareValues.Get().UserText1;
     case bfUserText2:
-        return main.UserValues.Get().UserText2;
+        return main.RareValues.Get().UserText2;
     case bfInCollection:
         return YesNo(InCollection);
     case bfRare:
@@ -242,7 +242,7 @@ QString TBookItem::GetValueAsString(const TDataField* field)
     case bfIssueNr:
         return IssueNr == NoIssueNr ? QString() : QString::number(IssueNr);
     case bfCharacter:
-        return main.Characters.Get().GetText();
+        return main.Characters().GetText();
     default:
         break;
     }
@@ -330,7 +330,7 @@ TLookupItemRefList* TBookItem::GetLookupRefList(const TDataField* field, bool)
     case bfGenre:
         return &Genres;
     case bfCharacter:
-        return MainSection->Characters.IfMade();
+        return MainSection->RareValues.Get().Characters.IfMade();
     default:
         return nullptr;
     }
@@ -591,7 +591,10 @@ void TBookItem::ReadXML(xmlNode* node, bool overwrite)
     text(MainSection->SubTitle, "subtitle");
     if ((overwrite || MainSection->PageCount == 0) && XmlFindElement(node, "pagecount"))
         MainSection->PageCount = XmlElementText(node, "pagecount").trimmed().toInt();
-    text(MainSection->Notes, "notes");
+    if (XmlFindElement(node, "notes")) {
+        text(MainSection->EditRare().Notes, "notes");
+        MainSection->DropEmptyParts();
+    }
     if ((overwrite || CoverPrice == 0) && XmlFindElement(node, "coverprice"))
         CoverPrice = CurrencyFromText(XmlElementText(node, "coverprice"));
 }
@@ -703,14 +706,40 @@ void TBookItem::BindYearList(TLookupList& years)
 // ---------------------------------------------------------------------------------------------------
 // TSection
 
+bool TSectionRareValues::IsEmpty() const
+{
+    return TitleThe.isEmpty() && Notes.isEmpty() && UserText1.isEmpty() && UserText2.isEmpty() && !UserLookup1
+           && !UserLookup2 && Characters.Get().IsEmpty();
+}
+
+bool TSectionRareValues::IsEqual(const TSectionRareValues& other) const
+{
+    return TitleThe == other.TitleThe && Notes == other.Notes && UserText1 == other.UserText1
+           && UserText2 == other.UserText2 && UserLookup1 == other.UserLookup1 && UserLookup2 == other.UserLookup2
+           && SameEntries(Characters.Get(), other.Characters.Get());
+}
+
+void TSectionRareValues::AssignTo(TSectionRareValues& other, TSection& otherOwner) const
+{
+    other.TitleThe = TitleThe;
+    other.Notes = Notes;
+    other.UserText1 = UserText1;
+    other.UserText2 = UserText2;
+    other.UserLookup1 = UserLookup1;
+    other.UserLookup2 = UserLookup2;
+    other.Characters.Reset();
+    if (!Characters.Get().IsEmpty())
+        otherOwner.EditCharacters().AddAll(Characters.Get());
+}
+
 TSection::TSection(TDataObject* owner, TDataObject* container)
     : TDataItem(owner, container)
 {}
 
 TLookupItem** TSection::EntrySlot(int fieldID, bool make)
 {
-    auto user = [&]() -> TSectionUserValues& {
-        return make ? UserValues.Make() : const_cast<TSectionUserValues&>(UserValues.Get());
+    auto user = [&]() -> TSectionRareValues& {
+        return make ? EditRare() : const_cast<TSectionRareValues&>(RareValues.Get());
     };
     switch (fieldID) {
     case bfSeries:
@@ -734,17 +763,17 @@ QString TSection::OwnString(const TDataField* field)
     case bfTitleSort:
         return TitleSort;
     case bfTitleThe:
-        return TitleThe;
+        return RareValues.Get().TitleThe;
     case bfSubTitle:
         return SubTitle;
     case bfNotes:
-        return Notes;
+        return RareValues.Get().Notes;
     case bfPlot:
         return Plot;
     case bfUserText1:
-        return UserValues.Get().UserText1;
+        return RareValues.Get().UserText1;
     case bfUserText2:
-        return UserValues.Get().UserText2;
+        return RareValues.Get().UserText2;
     case bfPages:
         return NumberText(PageCount);
     case bfRating:
@@ -752,7 +781,7 @@ QString TSection::OwnString(const TDataField* field)
     case bfStartPage:
         return NumberText(StartPage);
     case bfCharacter:
-        return Characters.Get().GetText();
+        return Characters().GetText();
     default:
         break;
     }
@@ -805,7 +834,7 @@ double TSection::GetValueAsFloat(const TDataField* field)
 TLookupItem* TSection::OwnLookupItem(const TDataField* field)
 {
     if (field->ID == bfCharacter)
-        return Characters.Get().First();
+        return Characters().First();
     if (IsCredit(field))
         return Credits.FirstPerson(field->ID);
     if (TLookupItem** slot = EntrySlot(field->ID, false))
@@ -829,7 +858,7 @@ TCreditList* TSection::GetCreditList(const TDataField* field, bool inherit)
 
 TLookupItemRefList* TSection::GetLookupRefList(const TDataField* field, bool inherit)
 {
-    TLookupItemRefList* own = field->ID == bfCharacter ? Characters.IfMade() : nullptr;
+    TLookupItemRefList* own = field->ID == bfCharacter ? RareValues.Get().Characters.IfMade() : nullptr;
     return inherit ? InheritLookupRefList(field, own) : own;
 }
 
@@ -851,10 +880,12 @@ void TSection::setValueAsLookupItem(const TDataField* field, TLookupItem* entry,
 
 void TSection::DropEmptyParts()
 {
-    if (UserValues.Get().IsEmpty())
-        UserValues.Reset();
-    if (Characters.Get().IsEmpty())
-        Characters.Reset();
+    if (TSectionRareValues* rare = RareValues.IfMade()) {
+        if (rare->Characters.Get().IsEmpty())
+            rare->Characters.Reset();
+        if (rare->IsEmpty())
+            RareValues.Reset();
+    }
 }
 
 void TSection::Clear()
@@ -867,20 +898,15 @@ void TSection::CopySectionTo(TSection& copy) const
 {
     copy.Title = Title;
     copy.TitleSort = TitleSort;
-    copy.TitleThe = TitleThe;
     copy.SubTitle = SubTitle;
-    copy.Notes = Notes;
     copy.Plot = Plot;
     copy.Rating = Rating;
     copy.PageCount = PageCount;
     copy.StartPage = StartPage;
-    copy.UserValues.Reset();
-    if (const TSectionUserValues* user = UserValues.IfMade())
-        copy.UserValues.Make(*user);
+    copy.RareValues.Reset();
+    if (const TSectionRareValues* rare = RareValues.IfMade())
+        rare->AssignTo(copy.EditRare(), copy);
     copy.Series = Series;
-    copy.Characters.Reset();
-    if (!Characters.Get().IsEmpty())
-        copy.EditCharacters().AddAll(Characters.Get());
     Credits.CopyTo(copy.Credits);
 }
 
@@ -895,57 +921,61 @@ bool TSection::IsEqual(TDataItem* other)
 {
     auto* section = dynamic_cast<TSection*>(other);
     return section && TDataItem::IsEqual(other) && Title == section->Title && TitleSort == section->TitleSort
-           && TitleThe == section->TitleThe && SubTitle == section->SubTitle && Plot == section->Plot
+           && SubTitle == section->SubTitle && Plot == section->Plot
            && Credits.IsEqualCredits(section->Credits) && Rating == section->Rating
            && StartPage == section->StartPage && PageCount == section->PageCount
-           && UserValues.Get() == section->UserValues.Get()
-           && SameEntries(Characters.Get(), section->Characters.Get()) && Notes == section->Notes
-           && Series == section->Series;
+           && RareValues.Get().IsEqual(section->RareValues.Get()) && Series == section->Series;
 }
 
 void TSection::Write(TValueWriter& writer)
 {
     TDataItem::Write(writer);
-    for (const QString* text : std::initializer_list<const QString*>{
-             &Title, &TitleSort.Text(), &TitleThe.Text(), &SubTitle.Text(), &Plot.Text(), &Notes.Text()})
-        writer.WriteScrambled(*text);
+    const TSectionRareValues& rare = RareValues.Get();
+    writer.WriteScrambled(Title);
+    writer.WriteScrambled(TitleSort);
+    writer.WriteScrambled(rare.TitleThe);
+    writer.WriteScrambled(SubTitle);
+    writer.WriteScrambled(Plot);
+    writer.WriteScrambled(rare.Notes);
     Credits.Write(writer, GetRoot());
     writer.WriteInteger(Rating);
     writer.WriteInteger(StartPage);
     writer.WriteInteger(PageCount);
-    const TSectionUserValues& user = UserValues.Get();
-    writer.WriteScrambled(user.UserText1);
-    writer.WriteScrambled(user.UserText2);
-    WriteEntry(writer, user.UserLookup1);
-    WriteEntry(writer, user.UserLookup2);
-    Characters.Get().WriteRefs(writer);
+    writer.WriteScrambled(rare.UserText1);
+    writer.WriteScrambled(rare.UserText2);
+    WriteEntry(writer, rare.UserLookup1);
+    WriteEntry(writer, rare.UserLookup2);
+    rare.Characters.Get().WriteRefs(writer);
     WriteEntry(writer, Series);
 }
 
 void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TDataItem::Read(reader, formatVersion, dataVersion);
+    RareValues.Reset();
+    // A rare value makes the part only when the file holds one.
+    auto rare = [&](TOptionalText TSectionRareValues::*member, QString text) {
+        if (!text.isEmpty())
+            EditRare().*member = std::move(text);
+    };
     Title = reader.ReadScrambled();
     TitleSort = reader.ReadScrambled();
-    TitleThe = reader.ReadScrambled();
+    rare(&TSectionRareValues::TitleThe, reader.ReadScrambled());
     SubTitle = reader.ReadScrambled();
     Plot = reader.ReadScrambled();
-    Notes = reader.ReadScrambled();
+    rare(&TSectionRareValues::Notes, reader.ReadScrambled());
     Credits.Read(reader, GetRoot());
     Rating = reader.ReadInteger();
     StartPage = reader.ReadInteger();
     PageCount = reader.ReadInteger();
     TRootItem* root = GetRoot();
     auto list = [&](int id) { return root ? root->LookupListForFieldID(id) : nullptr; };
-    TSectionUserValues user;
-    user.UserText1 = reader.ReadScrambled();
-    user.UserText2 = reader.ReadScrambled();
-    user.UserLookup1 = ReadEntry(reader, list(bfUserLookup1));
-    user.UserLookup2 = ReadEntry(reader, list(bfUserLookup2));
-    UserValues.Reset();
-    if (!user.IsEmpty())
-        UserValues.Make(std::move(user));
-    Characters.Reset();
+    rare(&TSectionRareValues::UserText1, reader.ReadScrambled());
+    rare(&TSectionRareValues::UserText2, reader.ReadScrambled());
+    if (TLookupItem* entry = ReadEntry(reader, list(bfUserLookup1)))
+        EditRare().UserLookup1 = entry;
+    if (TLookupItem* entry = ReadEntry(reader, list(bfUserLookup2)))
+        EditRare().UserLookup2 = entry;
     if (!reader.SkipEmptyList())
         EditCharacters().Read(reader, formatVersion, dataVersion);
     Series = ReadEntry(reader, list(bfSeries));

@@ -106,18 +106,21 @@ TCurrency CurrencyFromText(const QString& text);
 
 class TBookItem;
 
-// The user-defined fields of a section.
-struct TSectionUserValues {
+// The values of a section that most sections leave empty: the leading article, the notes, the
+// user-defined fields and the characters. Kept apart from the section until one is set.
+struct TSectionRareValues {
+    TOptionalText TitleThe;
+    TOptionalText Notes;
     TOptionalText UserText1;
     TOptionalText UserText2;
     TLookupItem* UserLookup1 = nullptr;
     TLookupItem* UserLookup2 = nullptr;
+    TLazy<TPersonLookupItemRefList> Characters;
 
-    bool IsEmpty() const
-    {
-        return UserText1.isEmpty() && UserText2.isEmpty() && !UserLookup1 && !UserLookup2;
-    }
-    friend bool operator==(const TSectionUserValues&, const TSectionUserValues&) = default;
+    bool IsEmpty() const;
+    bool IsEqual(const TSectionRareValues& other) const;
+    // Copies the values into `other`, the part of `otherOwner`.
+    void AssignTo(TSectionRareValues& other, TSection& otherOwner) const;
 };
 
 // The further sections of an item, made the first time they are asked for: most items have none.
@@ -258,18 +261,17 @@ public:
     TCreditList Credits;
     QString Title;
     TOptionalText TitleSort;
-    TOptionalText TitleThe;
     TOptionalText SubTitle;
-    TOptionalText Notes;
     TOptionalText Plot;
     qint32 PageCount = 0;
     qint32 StartPage = 0;
     TLookupItem* Series = nullptr;
-    // Few sections name characters or fill the user fields: both are made when first set.
-    TLazy<TPersonLookupItemRefList> Characters;
-    TLazy<TSectionUserValues> UserValues;
+    TLazy<TSectionRareValues> RareValues;
 
-    TPersonLookupItemRefList& EditCharacters() { return Characters.Make(this, this, bfCharacter); }
+    // The rare values for storing, made when the section had none.
+    TSectionRareValues& EditRare() { return RareValues.Make(); }
+    const TPersonLookupItemRefList& Characters() const { return RareValues.Get().Characters.Get(); }
+    TPersonLookupItemRefList& EditCharacters() { return EditRare().Characters.Make(this, this, bfCharacter); }
     // Frees the parts that an edit made and left empty.
     virtual void DropEmptyParts();
 

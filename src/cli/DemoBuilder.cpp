@@ -195,9 +195,9 @@ void TDemoBuilder::FillSection(TBookSection& section, const QJsonObject& object,
 {
     section.Title = RequiredText(object, "title", where);
     section.TitleSort = Text(object, "titleSort", where);
-    section.TitleThe = Text(object, "titleThe", where);
+    section.EditRare().TitleThe = Text(object, "titleThe", where);
     section.SubTitle = Text(object, "subtitle", where);
-    section.Notes = Text(object, "notes", where);
+    section.EditRare().Notes = Text(object, "notes", where);
     section.Rating = Number(object, "rating", where, 1, 10, 0);
     section.PageCount = Number(object, "pages", where, 1, 100000, 0);
     section.Series = Entry(bfSeries, Text(object, "series", where));

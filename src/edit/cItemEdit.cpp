@@ -215,7 +215,7 @@ QStringList TSectionRows::RowTexts(TSection& section)
         if (TCreditItem* credit = section.Credits.Credit(i); credit->Role == bfAuthor && credit->Person)
             authors << credit->Person->DisplayName;
     QStringList characters;
-    const TPersonLookupItemRefList& names = section.Characters.Get();
+    const TPersonLookupItemRefList& names = section.Characters();
     for (int i = 0; i < names.Count(); ++i)
         characters << names.Entry(i)->DisplayName;
     return {section.Title, QString::number(section.StartPage), authors.join(QStringLiteral("; ")),

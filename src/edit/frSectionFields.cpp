@@ -128,16 +128,16 @@ void TSectionFields::Load(TBookSection& section)
 {
     frOriginalPublicationDate->FillLookups(FChoices, TBookItem::YearListFor(&section));
     const TOriginalEdition& original = section.Original.Get();
-    const TSectionUserValues& user = section.UserValues.Get();
+    const TSectionRareValues& rare = section.RareValues.Get();
     edTitle->setText(section.Title);
     edTitleSort->setText(section.TitleSort);
-    edTitleThe->setText(section.TitleThe);
+    edTitleThe->setText(rare.TitleThe);
     edSubtitle->setText(section.SubTitle);
     edPageCount->setValue(section.PageCount);
-    edUserText1->setText(user.UserText1);
-    edUserText2->setText(user.UserText2);
-    cbUserLookup1->ShowEntry(user.UserLookup1);
-    cbUserLookup2->ShowEntry(user.UserLookup2);
+    edUserText1->setText(rare.UserText1);
+    edUserText2->setText(rare.UserText2);
+    cbUserLookup1->ShowEntry(rare.UserLookup1);
+    cbUserLookup2->ShowEntry(rare.UserLookup2);
     ckNotRated->setChecked(section.Rating == 0);
     tbRating->setValue(section.Rating == 0 ? 1 : section.Rating);
     laRating->setNum(tbRating->value());
@@ -145,7 +145,7 @@ void TSectionFields::Load(TBookSection& section)
     const TCreditRows credits = LoadCreditRows(section.Credits);
     sgAuthors->SetRows(credits.Authors);
     sgCredits->SetRows(credits.Others);
-    sgCharacters->SetRows(LoadNameRows(section.Characters.Get()));
+    sgCharacters->SetRows(LoadNameRows(section.Characters()));
     cbOrigPublisher->ShowEntry(original.OriginalPublisher);
     cbOrigCountry->ShowEntry(original.OriginalCountry);
     cbOrigLanguage->ShowEntry(original.OriginalLanguage);
@@ -153,17 +153,15 @@ void TSectionFields::Load(TBookSection& section)
     edOrigSubtitle->setText(original.OriginalSubtitle);
     frOriginalPublicationDate->Load(original.OriginalPublicationDate);
     mmPlot->setPlainText(section.Plot);
-    mmNotes->setPlainText(section.Notes);
+    mmNotes->setPlainText(rare.Notes);
 }
 
 void TSectionFields::Save(TBookSection& section, TEntryResolver& resolver)
 {
     section.Title = edTitle->text();
     section.TitleSort = edTitleSort->text();
-    section.TitleThe = edTitleThe->text();
     section.SubTitle = edSubtitle->text();
     section.Plot = mmPlot->toPlainText();
-    section.Notes = mmNotes->toPlainText();
     section.Rating = ckNotRated->isChecked() ? 0 : tbRating->value();
     TOriginalEdition& original = section.EditOriginal();
     original.OriginalTitle = edOrigTitle->text();
@@ -174,11 +172,13 @@ void TSectionFields::Save(TBookSection& section, TEntryResolver& resolver)
     original.OriginalLanguage = resolver.Resolve(*cbOrigLanguage->Choices(), cbOrigLanguage->currentText());
     frOriginalPublicationDate->Save(original.OriginalPublicationDate, resolver);
     section.PageCount = edPageCount->value();
-    TSectionUserValues& user = section.UserValues.Make();
-    user.UserText1 = edUserText1->text();
-    user.UserText2 = edUserText2->text();
-    user.UserLookup1 = resolver.Resolve(*cbUserLookup1->Choices(), cbUserLookup1->currentText());
-    user.UserLookup2 = resolver.Resolve(*cbUserLookup2->Choices(), cbUserLookup2->currentText());
+    TSectionRareValues& rare = section.EditRare();
+    rare.TitleThe = edTitleThe->text();
+    rare.Notes = mmNotes->toPlainText();
+    rare.UserText1 = edUserText1->text();
+    rare.UserText2 = edUserText2->text();
+    rare.UserLookup1 = resolver.Resolve(*cbUserLookup1->Choices(), cbUserLookup1->currentText());
+    rare.UserLookup2 = resolver.Resolve(*cbUserLookup2->Choices(), cbUserLookup2->currentText());
     SaveCreditRows({sgAuthors->Rows(), sgCredits->Rows()}, section.Credits, FRoot, resolver);
     SaveNameRows(sgCharacters->Rows(), section.EditCharacters(), *FRoot.LookupListForFieldID(bfCharacter),
                  resolver);

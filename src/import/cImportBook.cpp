@@ -292,7 +292,7 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         flag(book.InCollection);
         return;
     case bfNotes:
-        AppendText(main.Notes, value);
+        AppendText(main.EditRare().Notes, value);
         return;
     case bfPlot:
         AppendText(main.Plot, value);
@@ -310,10 +310,10 @@ void TImportBuilder::Apply(TBook& book, int fieldID, const QString& text, QStrin
         book.URL = value;
         return;
     case bfUserText1:
-        AppendText(main.UserValues.Make().UserText1, value);
+        AppendText(main.EditRare().UserText1, value);
         return;
     case bfUserText2:
-        AppendText(main.UserValues.Make().UserText2, value);
+        AppendText(main.EditRare().UserText2, value);
         return;
     default:
         break;

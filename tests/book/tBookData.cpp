@@ -60,15 +60,15 @@ protected:
         TBookSection& main = book->Main();
         main.Title = "The Hobbit";
         main.TitleSort = "Hobbit";
-        main.TitleThe = "The";
+        main.EditRare().TitleThe = "The";
         main.SubTitle = "There and Back Again — ünïcode ✓";
         main.Plot = "A dragon.";
-        main.Notes = "Signed";
+        main.EditRare().Notes = "Signed";
         main.Rating = 9;
         main.PageCount = 310;
         main.StartPage = 1;
-        main.UserValues.Make().UserText1 = "u1";
-        main.UserValues.Make().UserLookup1 = entry("User Lookup 1", "Friend");
+        main.EditRare().UserText1 = "u1";
+        main.EditRare().UserLookup1 = entry("User Lookup 1", "Friend");
         main.Series = entry("Series", "Middle-earth");
         static_cast<TSeriesLookupItem*>(main.Series)->Frequency = entry("Frequency", "Yearly");
         main.EditCharacters().Add(entry("Character", "Bilbo Baggins"));
@@ -309,8 +309,9 @@ TEST_F(BookTest, RarelyUsedValuesLiveInPartsMadeOnlyWhenSet)
         {bfVolume, "Volume", [](TBook& b) { return b.RareValues.IfMade() != nullptr; }},
         {bfEdition, "Edition", [](TBook& b) { return b.RareValues.IfMade() != nullptr; }},
         {bfOriginalLanguage, "Language", [](TBook& b) { return b.Main().Original.IfMade() != nullptr; }},
-        {bfUserLookup1, "User Lookup 1", [](TBook& b) { return b.Main().UserValues.IfMade() != nullptr; }},
-        {bfCharacter, "Character", [](TBook& b) { return b.Main().Characters.IfMade() != nullptr; }},
+        {bfUserLookup1, "User Lookup 1", [](TBook& b) { return b.Main().RareValues.IfMade() != nullptr; }},
+        {bfCharacter, "Character",
+         [](TBook& b) { return b.Main().RareValues.Get().Characters.IfMade() != nullptr; }},
         {bfExtras, "Extras", [](TBook& b) { return b.Extras.IfMade() != nullptr; }},
     };
     for (const auto& c : cases) {
@@ -496,7 +497,7 @@ TEST_F(BookTest, WhatTheXmlReaderTakesComesBackEqual)
     TBook* source = NewBook("Dune");
     source->MainSection->SubTitle = "Book One";
     source->MainSection->PageCount = 412;
-    source->MainSection->Notes = "Worn";
+    source->MainSection->EditRare().Notes = "Worn";
     source->MainSection->Series = Entry("Series", "Dune Chronicles");
     source->MainSection->Credits.AddCredit(bfAuthor, Entry("Author", "Frank Herbert"));
     source->MainSection->Credits.AddCredit(bfEditor, Entry("Editor", "Sterling Lanier"));
@@ -535,7 +536,7 @@ TEST_F(BookTest, CollectionXmlDocument)
     book->FrontCover = "covers\\hobbit.jpg";  // made on Windows
     book->BackCover = "/nowhere/back.jpg";
     book->MainSection->Title = "Café <&> \"quoted\"\x01";
-    book->MainSection->Notes = "\x01\x02";  // nothing XML can hold
+    book->MainSection->EditRare().Notes = "\x01\x02";  // nothing XML can hold
     Field(bfNotes)->SetUserName("My\tnotes\nhere");
     const QString xml =
         QString::fromUtf8(XmlDocumentText(Root->WriteXMLDocument(book, "details.xsl").get(), false));
@@ -646,7 +647,7 @@ TEST_F(BookTest, DefaultsForNewBooks)
     EXPECT_FALSE(book->InCollection);
     EXPECT_EQ(book->Genres.GetText(), "Mystery");
     EXPECT_EQ(book->Format, Root->List("Format")->FindByName("Paperback"));
-    EXPECT_EQ(book->MainSection->UserValues.Get().UserLookup2->DisplayName, "Shelf");
+    EXPECT_EQ(book->MainSection->RareValues.Get().UserLookup2->DisplayName, "Shelf");
     EXPECT_EQ(book->MainSection->Rating, 4);
 }
 

@@ -478,10 +478,10 @@ TEST_F(CliTest, BuildDemoStoresEveryKindOfValueOfTheSource)
     const TBookSection& main = holmes->Main();
     EXPECT_EQ(main.Title, "The Adventures of Sherlock Holmes");
     EXPECT_EQ(main.TitleSort, "Adventures of Sherlock Holmes");
-    EXPECT_EQ(main.TitleThe, "The");
+    EXPECT_EQ(main.RareValues.Get().TitleThe, "The");
     EXPECT_EQ(main.Rating, 9);
     EXPECT_EQ(main.PageCount, 189);
-    EXPECT_EQ(main.Notes, "Worn");
+    EXPECT_EQ(main.RareValues.Get().Notes, "Worn");
     EXPECT_TRUE(holmes->InCollection);
     EXPECT_EQ(holmes->IssueNr, 3);
     EXPECT_EQ(holmes->ISBN, "1842055062");

@@ -71,7 +71,7 @@ private:
         main.Title = "<b>Bold</b> & \"Co\"";
         main.SubTitle = "There and Back Again";
         main.Plot = "A dragon.";
-        main.Notes = "Signed";
+        main.EditRare().Notes = "Signed";
         main.Rating = 9;
         main.PageCount = 310;
         main.Series = entry("Series", "Middle-earth");

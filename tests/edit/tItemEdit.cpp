@@ -133,9 +133,9 @@ TEST_F(EditTest, NameRowsKeepAChosenEntryOnlyWhileTheTextIsItsOwn)
     TEntryResolver commit(TEntryResolver::Commit);
     SaveNameRows({{"Paul Atreides", paul}, {"", nullptr}, {"Chani", nullptr}, {"paul atreides", nullptr}},
                  book->Main().EditCharacters(), characters, commit);
-    ASSERT_EQ(book->Main().Characters.Get().Count(), 2);
-    EXPECT_EQ(book->Main().Characters.Get().Entry(0), paul);
-    EXPECT_EQ(book->Main().Characters.Get().Entry(1)->DisplayName, "Chani");
+    ASSERT_EQ(book->Main().Characters().Count(), 2);
+    EXPECT_EQ(book->Main().Characters().Entry(0), paul);
+    EXPECT_EQ(book->Main().Characters().Entry(1)->DisplayName, "Chani");
 }
 
 TEST_F(EditTest, CreditMenuOffersGroupOneRolesInFieldOrder)

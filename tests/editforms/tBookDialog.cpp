@@ -306,7 +306,7 @@ TEST_F(BookDialogTest, ABookEnteredByKeysOnly)
     EXPECT_EQ(book->Main().Title, "Solaris");
     ASSERT_NE(book->Main().Series, nullptr);
     EXPECT_EQ(book->Main().Series->DisplayName, "Polish Classics");
-    EXPECT_EQ(book->Main().Notes, "Read twice") << "Ctrl+Enter in a multi-line field is OK";
+    EXPECT_EQ(book->Main().RareValues.Get().Notes, "Read twice") << "Ctrl+Enter in a multi-line field is OK";
 }
 
 }  // namespace
@@ -316,10 +316,10 @@ namespace {
 TEST_F(BookDialogTest, TheSectionDialogShowsWhatASectionInheritsInGrey)
 {
     TBook* book = NewBook("Anthology");
-    book->Main().UserValues.Make().UserText1 = "Signed";
+    book->Main().EditRare().UserText1 = "Signed";
     book->Main().Credits.AddCredit(bfAuthor, Root->List("Author")->FindOrAdd("Ann Editor"));
     auto* story = static_cast<TSection*>(book->Sections->NewItem());
-    story->UserValues.Make().UserText2 = "Own text";
+    story->EditRare().UserText2 = "Own text";
     TDialogChoices choices;
     TfmBookSection form(nullptr, *Root, choices);
     SetModalHook([&](QDialog&) {
@@ -331,7 +331,7 @@ TEST_F(BookDialogTest, TheSectionDialogShowsWhatASectionInheritsInGrey)
         Click(form, "btOK");
     });
     EXPECT_EQ(form.RunSection(*story, 1, false, false), mrCancel) << "nothing changed";
-    EXPECT_EQ(story->UserValues.Get().UserText1, "") << "an inherited value is not copied into the section";
+    EXPECT_EQ(story->RareValues.Get().UserText1, "") << "an inherited value is not copied into the section";
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
     {
         auto* book = static_cast<TBook*>(Root->Items->NewItem());
         book->MainSection->Title = title;
-        book->MainSection->Notes = notes;
+        book->MainSection->EditRare().Notes = notes;
         Items.Add(book);
         return book;
     }

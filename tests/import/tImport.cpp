@@ -94,7 +94,7 @@ TEST_F(ImportTest, GoodreadsExport)
     EXPECT_FALSE(jihad.ReadIt);         // to-read
     EXPECT_EQ(Credits(jihad, bfAuthor), QStringList({"Brian Herbert", "Kevin J. Anderson", "Frank Herbert"}));
     EXPECT_TRUE(jihad.Genres.IsEmpty());
-    EXPECT_EQ(jihad.Main().Notes, "Borrow from Sam");
+    EXPECT_EQ(jihad.Main().RareValues.Get().Notes, "Borrow from Sam");
     EXPECT_TRUE(Book(root, "Notebook Without Number").ISBN.isEmpty());
 
     // "Herbert, Frank" and "Frank Herbert" are one person; the lists hold only what the books use.
