@@ -227,8 +227,7 @@ void TBook::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TBookItem::Read(reader, formatVersion, dataVersion);
     TRootItem* root = GetRoot();
-    TLookupList& years = YearListFor(this);
-    TBookRareValues rare(years);
+    TBookRareValues rare;
     rare.LoCClassification = reader.ReadScrambled();
     Dewey = reader.ReadScrambled();
     rare.Dedication = reader.ReadScrambled();
@@ -243,7 +242,7 @@ void TBook::Read(TValueReader& reader, int formatVersion, int dataVersion)
     rare.Width = reader.ReadInteger();
     rare.Volume = ReadEntry(reader, root, bfVolume);
     ReadIt = reader.ReadBoolean();
-    rare.ReadingDate.Read(reader);
+    rare.ReadingDate.Read(reader, YearListFor(this));
     RareValues.Reset();
     if (!rare.IsEmpty())
         rare.AssignTo(EditRare());
@@ -304,13 +303,6 @@ void TBook::DropEmptyParts()
     if (Extras.Get().IsEmpty())
         Extras.Reset();
     TBookItem::DropEmptyParts();
-}
-
-void TBook::BindYearList(TLookupList& years)
-{
-    TBookItem::BindYearList(years);
-    if (TBookRareValues* rare = RareValues.IfMade())
-        rare->ReadingDate.YearList = &years;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -396,12 +388,6 @@ void TBookSection::DropEmptyParts()
     TSection::DropEmptyParts();
     if (Original.Get().IsEmpty())
         Original.Reset();
-}
-
-void TBookSection::BindYearList(TLookupList& years)
-{
-    if (TOriginalEdition* original = Original.IfMade())
-        original->OriginalPublicationDate.YearList = &years;
 }
 
 QString TBookSection::OwnString(const TDataField* field)
@@ -498,14 +484,14 @@ void TBookSection::Write(TValueWriter& writer)
 void TBookSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
 {
     TSection::Read(reader, formatVersion, dataVersion);
-    TOriginalEdition original(TBookItem::YearListFor(this));
+    TOriginalEdition original;
     original.OriginalTitle = reader.ReadScrambled();
     original.OriginalSubtitle = reader.ReadScrambled();
     TRootItem* root = GetRoot();
     original.OriginalPublisher = ReadEntry(reader, root, bfOriginalPublisher);
     original.OriginalCountry = ReadEntry(reader, root, bfOriginalCountry);
     original.OriginalLanguage = ReadEntry(reader, root, bfOriginalLanguage);
-    original.OriginalPublicationDate.Read(reader);
+    original.OriginalPublicationDate.Read(reader, TBookItem::YearListFor(this));
     Original.Reset();
     if (!original.IsEmpty())
         original.AssignTo(EditOriginal());

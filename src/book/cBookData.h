@@ -5,9 +5,6 @@
 
 // The values of a book that most books leave empty, kept apart from the book until one is set.
 struct TBookRareValues {
-    TBookRareValues() = default;
-    explicit TBookRareValues(TLookupList& years) : ReadingDate(years) {}
-
     TOptionalText LoCClassification;
     TOptionalText Dedication;
     qint32 Printing = 0;
@@ -35,7 +32,7 @@ public:
     TLazy<TSortLookupItemRefList> Extras;
 
     // The rare values for storing, made when the book had none.
-    TBookRareValues& EditRare() { return RareValues.Make(YearListFor(this)); }
+    TBookRareValues& EditRare() { return RareValues.Make(); }
     TSortLookupItemRefList& EditExtras() { return Extras.Make(this, this, bfExtras); }
     void DropEmptyParts() override;
 
@@ -54,7 +51,6 @@ public:
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
     void ReadXML(xmlNode* node, bool overwrite) override;
-    void BindYearList(TLookupList& years) override;
 
     class TBookSection& Main() const;
 
@@ -66,9 +62,6 @@ protected:
 
 // The original edition of a translated work.
 struct TOriginalEdition {
-    TOriginalEdition() = default;
-    explicit TOriginalEdition(TLookupList& years) : OriginalPublicationDate(years) {}
-
     TOptionalText OriginalTitle;
     TOptionalText OriginalSubtitle;
     TPartialDate OriginalPublicationDate;
@@ -88,7 +81,7 @@ public:
 
     // Made when the section is first given original-edition data.
     TLazy<TOriginalEdition> Original;
-    TOriginalEdition& EditOriginal() { return Original.Make(TBookItem::YearListFor(this)); }
+    TOriginalEdition& EditOriginal() { return Original.Make(); }
     void DropEmptyParts() override;
 
     qint32 GetValueAsInteger(const TDataField* field) override;
@@ -100,7 +93,6 @@ public:
     void Write(TValueWriter& writer) override;
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override;
     void WriteXML(xmlNode* node) override;
-    void BindYearList(TLookupList& years) override;
     TLookupItem** EntrySlot(int fieldID, bool make) override;
 
 protected:

@@ -135,8 +135,7 @@ TCurrency CurrencyFromText(const QString& text)
 // TBookItem
 
 TBookItem::TBookItem(TDataObject* parent, TDataObject* container)
-    : TDataItem(parent, container), PurchaseDate(YearListFor(parent)), PublicationDate(YearListFor(parent)),
-      Genres(this, this, bfGenre), Sections(*this)
+    : TDataItem(parent, container), Genres(this, this, bfGenre), Sections(*this)
 {}
 
 TBookItem::~TBookItem() = default;
@@ -509,9 +508,10 @@ void TBookItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
     URL = reader.ReadScrambled();
     for (TCurrency* amount : {&PurchasePrice, &CurrentValue, &CoverPrice})
         *amount = FloatToCurrency(reader.ReadFloat());
-    PurchaseDate.Read(reader);
+    TLookupList& years = YearListFor(this);
+    PurchaseDate.Read(reader, years);
     IssueNr = reader.ReadInteger();
-    PublicationDate.Read(reader);
+    PublicationDate.Read(reader, years);
     ISBN = reader.ReadScrambled();
     ReadThumbnail(reader);
     TRootItem* root = GetRoot();
@@ -579,7 +579,7 @@ void TBookItem::ReadXML(xmlNode* node, bool overwrite)
     text(URL, "url");
     if (xmlNode* date = XmlFindElement(node, "publicationdate");
         date && (overwrite || PublicationDate.IsEmpty()))
-        PublicationDate.ReadXML(date, overwrite);
+        PublicationDate.ReadXML(date, overwrite, YearListFor(this));
     entry(Format, bfFormat, "format");
     entry(Publisher, bfPublisher, "publisher");
     if (xmlNode* genres = XmlFindElement(node, "genres"))
@@ -682,26 +682,6 @@ void TBookItem::AddChildrenTo(TDataRefList& list) const
             list.Add(section);
 }
 
-const TDataRefList& TBookItem::SectionsOrMain()
-{
-    if (TSectionList* sections = Sections.IfAny())
-        return *sections;
-    if (!FMainOnly)
-        FMainOnly = std::make_unique<TDataRefList>();
-    FMainOnly->Clear();
-    FMainOnly->Add(MainSection.get());
-    return *FMainOnly;
-}
-
-void TBookItem::BindYearList(TLookupList& years)
-{
-    PurchaseDate.YearList = &years;
-    PublicationDate.YearList = &years;
-    MainSection->BindYearList(years);
-    if (TSectionList* sections = Sections.IfAny())
-        for (TDataItem* section : *sections)
-            static_cast<TSection*>(section)->BindYearList(years);
-}
 
 // ---------------------------------------------------------------------------------------------------
 // TSection

@@ -222,13 +222,12 @@ public:
     virtual void DropEmptyParts();
     // Appends the item's sections, in order.
     void AddChildrenTo(TDataRefList& list) const;
-    // The sections when there are any; otherwise a list holding just the main section.
-    const TDataRefList& SectionsOrMain();
+    // Calls `visit` with each of the item's sections, or with its main section when it has none.
+    template <class TVisit>
+    void ForEachSectionOrMain(TVisit&& visit) const;
     // Stores the entry of a single-value field of the item or its main section, making the part that
     // keeps it when the entry is one.
     void SetEntry(int fieldID, TLookupItem* entry);
-    // Binds the item's dates to another collection's Year list (an item that moves in).
-    virtual void BindYearList(TLookupList& years);
 
     // The Year list of the collection an item is made in; dates are bound to it.
     static TLookupList& YearListFor(TDataObject* parent);
@@ -244,9 +243,6 @@ protected:
     void CopyItemTo(TBookItem& copy, bool keepID) const;
     // The empty list of further sections, of the class the item's sections need.
     virtual std::unique_ptr<TSectionList> CreateSections();
-
-private:
-    std::unique_ptr<TDataRefList> FMainOnly;  // made for items without further sections when asked
 };
 
 // One section of an item: a story, part or contribution, or the item's own main section.
@@ -300,7 +296,6 @@ public:
     void AddIDsTo(QSet<qint32>& ids) const override;
 
     TBookItem* Item() const { return dynamic_cast<TBookItem*>(Parent); }
-    virtual void BindYearList(TLookupList&) {}
     // The entry reference that a single-value field of the section names, or nullptr. A reference kept in
     // a part the section has not made is made with it when `make`, else read as a shared empty one:
     // storing an entry takes `make`.
@@ -323,6 +318,16 @@ public:
     using TDataList::TDataList;
     TSection* Section(int i) const { return static_cast<TSection*>(Items(i)); }
 };
+
+template <class TVisit>
+void TBookItem::ForEachSectionOrMain(TVisit&& visit) const
+{
+    if (TSectionList* sections = Sections.IfAny())
+        for (TDataItem* section : *sections)
+            visit(static_cast<TSection*>(section));
+    else
+        visit(MainSection.get());
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Series

@@ -175,8 +175,6 @@ void TBookItemRoot::MoveItem(TRootItem& other, TDataItem* item, int position)
     item->ThumbnailIndex = 0;
     if (!thumbnail.isNull())
         item->SetThumbnail(thumbnail);
-    if (auto* book = dynamic_cast<TBookItem*>(item))
-        book->BindYearList(*List("Year"));
 }
 
 void TBookItemRoot::ReplaceLookupReferences(const TDataField* field, const TLookupReplacements& replacements)
@@ -198,8 +196,9 @@ int TBookItemRoot::CountSectionUsage(const TDataField* field, const TItemFilter&
         list->ClearUsage();
     int noneCount = 0;
     for (TDataItem* item : *Items)
-        for (TDataItem* section : static_cast<TBookItem*>(item)->SectionsOrMain())
+        static_cast<TBookItem*>(item)->ForEachSectionOrMain([&](TSection* section) {
             if ((!filter || filter(section)) && (!filter2 || filter2(section)))
                 section->CountLookupUse(field, false, noneCount, true);
+        });
     return noneCount;
 }

@@ -102,8 +102,8 @@ void ForEachObject(const QJsonArray& array, const QString& where, TAdd&& add)
     }
 }
 
-// "YYYY", "YYYY-MM" or "YYYY-MM-DD"; empty leaves the date empty.
-void SetPartialDate(TPartialDate& date, const QString& text, const QString& where)
+// "YYYY", "YYYY-MM" or "YYYY-MM-DD"; empty leaves the date empty. The year is found or made in `years`.
+void SetPartialDate(TPartialDate& date, TLookupList& years, const QString& text, const QString& where)
 {
     if (text.isEmpty())
         return;
@@ -115,7 +115,7 @@ void SetPartialDate(TPartialDate& date, const QString& text, const QString& wher
     if (!match.hasMatch()
         || (match.hasCaptured(2) && !QDate(year, month, match.hasCaptured(3) ? day : 1).isValid()))
         Fail(where, QStringLiteral("\"%1\" is not a date of the form YYYY, YYYY-MM or YYYY-MM-DD").arg(text));
-    date.Year = date.YearList->FindOrAdd(QString::number(year));
+    date.Year = years.FindOrAdd(QString::number(year));
     date.Month = month;
     date.Day = day;
 }
@@ -205,7 +205,8 @@ void TDemoBuilder::FillSection(TBookSection& section, const QJsonObject& object,
     TOriginalEdition& original = section.EditOriginal();
     original.OriginalTitle = Text(object, "originalTitle", where);
     original.OriginalLanguage = Entry(bfOriginalLanguage, Text(object, "originalLanguage", where));
-    SetPartialDate(original.OriginalPublicationDate, Text(object, "originalPublished", where), where);
+    SetPartialDate(original.OriginalPublicationDate, TBookItem::YearListFor(&section), Text(object, "originalPublished", where),
+                   where);
     section.DropEmptyParts();
 }
 
@@ -222,7 +223,7 @@ void TDemoBuilder::AddBook(const QJsonObject& object, const QString& where)
     FillSection(book->Main(), object, where);
     book->IssueNr = Number(object, "issue", where, 1, 1000000, NoIssueNr);
     book->Publisher = Entry(bfPublisher, Text(object, "publisher", where));
-    SetPartialDate(book->PublicationDate, Text(object, "published", where), where);
+    SetPartialDate(book->PublicationDate, TBookItem::YearListFor(book), Text(object, "published", where), where);
     book->Language = Entry(bfLanguage, Text(object, "language", where));
     book->Format = Entry(bfFormat, Text(object, "format", where));
     book->Location = Entry(bfLocation, Text(object, "location", where));

@@ -312,7 +312,7 @@ void TfmBook::LoadControls(TDataItem& item)
     auto& book = static_cast<TBook&>(item);
     FFields->Load(book.Main());
     for (TfrmPartialDate* frame : {frPublicationDate, frPurchaseDate, frReadingDate})
-        frame->FillLookups(Choices(), *book.PublicationDate.YearList);
+        frame->FillLookups(Choices(), TBookItem::YearListFor(&book));
     edIndex->setValue(book.Index);
     ckInCollection->setChecked(book.InCollection);
     ckRare->setChecked(book.Rare);

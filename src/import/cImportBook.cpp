@@ -155,11 +155,12 @@ void TImportBuilder::SetDate(TPartialDate& date, const QString& text, const QStr
         notes << QStringLiteral("%1 \"%2\" is not a date; left empty").arg(fieldName, text.trimmed());
         return;
     }
-    TLookupNameIndex& index = Index(*date.YearList);
+    TLookupList& years = *FRoot->LookupListForFieldID(bfPublicationYear);
+    TLookupNameIndex& index = Index(years);
     const QString year = QString::number(parts->Year);
     date.Year = index.Find(year);
     if (!date.Year) {
-        date.Year = static_cast<TLookupItem*>(date.YearList->NewItem());
+        date.Year = static_cast<TLookupItem*>(years.NewItem());
         date.Year->DisplayName = year;
         index.Add(date.Year);
     }

@@ -85,9 +85,9 @@ void TPartialDate::Write(TValueWriter& writer) const
     writer.WriteInteger(Day);
 }
 
-void TPartialDate::Read(TValueReader& reader)
+void TPartialDate::Read(TValueReader& reader, TLookupList& years)
 {
-    Year = static_cast<TLookupItem*>(YearList->FindByID(reader.ReadInteger()));
+    Year = static_cast<TLookupItem*>(years.FindByID(reader.ReadInteger()));
     Month = reader.ReadInteger();
     Day = reader.ReadInteger();
 }
@@ -102,10 +102,10 @@ void TPartialDate::WriteXML(xmlNode* node) const
     XmlAddText(node, "date", GetText());
 }
 
-void TPartialDate::ReadXML(xmlNode* node, bool overwrite)
+void TPartialDate::ReadXML(xmlNode* node, bool overwrite, TLookupList& years)
 {
     if (!Year || overwrite)
-        Year = YearList->FindOrAdd(XmlElementText(node, "year"));
+        Year = years.FindOrAdd(XmlElementText(node, "year"));
     if (Month == 0 || overwrite)
         Month = XmlNumber(node, "month", 12);
     if (Day == 0 || overwrite)

@@ -13,17 +13,9 @@ typedef struct _xmlNode xmlNode;
 
 class TPartialDate {
 public:
-    explicit TPartialDate(TLookupList& yearList) : YearList(&yearList) {}
-    // A date bound to no list yet, as an empty part reads it.
-    TPartialDate() = default;
-    // The owner copies with AssignTo, which keeps each date's own list binding.
-    TPartialDate(const TPartialDate&) = delete;
-    TPartialDate& operator=(const TPartialDate&) = delete;
-
-    TLookupItem* Year = nullptr;      // an entry of YearList, not owned
-    qint32 Month = 0;                 // 1 to 12; 0 for none
-    qint32 Day = 0;                   // 1 to 31; 0 for none
-    TLookupList* YearList = nullptr;  // where years are found and created
+    TLookupItem* Year = nullptr;  // an entry of the collection's Year list, not owned
+    qint32 Month = 0;             // 1 to 12; 0 for none
+    qint32 Day = 0;               // 1 to 31; 0 for none
 
     void Clear();
     void AssignTo(TPartialDate& other) const;
@@ -37,9 +29,10 @@ public:
 
     // The file record: year entry ID (-1 for none), month, day.
     void Write(TValueWriter& writer) const;
-    void Read(TValueReader& reader);
+    // `years` is the Year list of the collection the date belongs to: years are found and made there.
+    void Read(TValueReader& reader, TLookupList& years);
     void WriteXML(xmlNode* node) const;
-    void ReadXML(xmlNode* node, bool overwrite);
+    void ReadXML(xmlNode* node, bool overwrite, TLookupList& years);
 
 private:
     QString YearText() const;

@@ -1009,9 +1009,10 @@ void TBookFolderTree::CollectItems(TDataRefList& list, const TFilterFieldRefList
     }
     // Unsorted: filling the list sorts the sections.
     for (TDataItem* item : *Root.Items)
-        for (TDataItem* section : static_cast<TBookItem*>(item)->SectionsOrMain())
+        static_cast<TBookItem*>(item)->ForEachSectionOrMain([&](TSection* section) {
             if (Passes(pathFilter, section) && Passes(&userFilter, section))
                 list.Add(section);
+        });
 }
 
 TDataItem* TBookFolderTree::CurrentItem() const

@@ -91,8 +91,7 @@ QHash<const TLookupItem*, TCurrency> Sums(TBookItemRoot& root, const TDataField&
             continue;
         uses.clear();
         if (itemKind == root.ChildItemKind())
-            for (TDataItem* section : book->SectionsOrMain())
-                AddUses(*section, field, true, uses);
+            book->ForEachSectionOrMain([&](TSection* section) { AddUses(*section, field, true, uses); });
         else
             AddUses(*book, field, false, uses);
         std::sort(uses.begin(), uses.end());

@@ -203,12 +203,14 @@ TEST_F(BookTest, ValuesTextsAndInheritanceOfSections)
     EXPECT_EQ(book->GetValueAsString(Field(bfPurchasePrice)), "$12.50");
     EXPECT_DOUBLE_EQ(book->GetValueAsFloat(Field(bfPurchasePrice)), 12.5);
 
-    EXPECT_EQ(&book->SectionsOrMain(), &book->SectionsOrMain());
-    ASSERT_EQ(book->SectionsOrMain().Count(), 1);
-    EXPECT_EQ(book->SectionsOrMain().Items(0), book->MainSection.get());
+    auto visited = [&] {
+        QList<TSection*> sections;
+        book->ForEachSectionOrMain([&](TSection* section) { sections << section; });
+        return sections;
+    };
+    EXPECT_EQ(visited(), QList<TSection*>{book->MainSection.get()});
     TBookSection* story = NewSection(book, "First Story");
-    ASSERT_EQ(book->SectionsOrMain().Count(), 1);
-    EXPECT_EQ(book->SectionsOrMain().Items(0), story);
+    EXPECT_EQ(visited(), QList<TSection*>{story});
 
     EXPECT_EQ(story->GetValueAsString(Field(bfISBN)), "978-0");
     EXPECT_EQ(story->GetValueAsString(Field(bfPublisher)), "Penguin");
@@ -290,7 +292,6 @@ TEST_F(BookTest, EveryValueSurvivesTheFileByteForByte)
     EXPECT_EQ(static_cast<TSeriesLookupItem*>(book->MainSection->Series)->Frequency->DisplayName, "Yearly");
     EXPECT_TRUE(book->HasThumbnail());
     EXPECT_EQ(book->CurrentLoan, loaded->Loans->Loan(0));
-    EXPECT_EQ(book->PurchaseDate.YearList, loaded->List("Year"));
     EXPECT_EQ(loaded->List("Genre")->Count(), Root->List("Genre")->Count())
         << "no built-in entries added on load";
 }
@@ -720,7 +721,6 @@ TEST_F(BookTest, ImportingACollectionKeepsReferencesValid)
     EXPECT_EQ(Root->List("Series")->IndexOf(importedSeries) >= 0, true);
     EXPECT_EQ(importedSeries->Frequency, Root->List("Frequency")->FindByName("Monthly"));
     EXPECT_EQ(imported->PublicationDate.Year, Root->List("Year")->FindByName("1999"));
-    EXPECT_EQ(imported->PublicationDate.YearList, Root->List("Year"));
     EXPECT_EQ(imported->Genres.Entry(0), Root->List("Genre")->FindByName("Crime"));
     QImage thumbnail;
     imported->GetThumbnail(&thumbnail);

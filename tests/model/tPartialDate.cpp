@@ -11,9 +11,9 @@ namespace {
 const QDate Today(2024, 6, 15);
 
 // A null year text means no year.
-void Fill(TPartialDate& date, const char* year, int month, int day)
+void Fill(TPartialDate& date, TLookupList& years, const char* year, int month, int day)
 {
-    date.Year = year ? date.YearList->FindOrAdd(year) : nullptr;
+    date.Year = year ? years.FindOrAdd(year) : nullptr;
     date.Month = month;
     date.Day = day;
 }
@@ -74,8 +74,8 @@ TEST_F(PartialDateTest, TextsValidityAndDayNumbers)
         {"circa 1990", 6, 0, "June circa 1990", false, false, false, QDate(1, 6, 1)},
     };
     for (const TextCase& c : cases) {
-        TPartialDate date(Years);
-        Fill(date, c.year, c.month, c.day);
+        TPartialDate date;
+        Fill(date, Years, c.year, c.month, c.day);
         const QString label = QStringLiteral("%1-%2-%3").arg(c.year).arg(c.month).arg(c.day);
         EXPECT_EQ(date.GetText(), c.text) << qPrintable(label);
         EXPECT_EQ(date.IsEmpty(), c.empty) << qPrintable(label);
@@ -87,8 +87,8 @@ TEST_F(PartialDateTest, TextsValidityAndDayNumbers)
 
 TEST_F(PartialDateTest, RenamedYearEntryIsNoLongerANumber)
 {
-    TPartialDate date(Years);
-    Fill(date, "1990", 3, 1);
+    TPartialDate date;
+    Fill(date, Years, "1990", 3, 1);
     ASSERT_TRUE(date.IsValid());
     date.Year->DisplayName = "circa 1990";
     EXPECT_FALSE(date.IsValid());
@@ -99,15 +99,14 @@ TEST_F(PartialDateTest, RenamedYearEntryIsNoLongerANumber)
 TEST_F(PartialDateTest, AssignCopiesValuesAndEqualityNeedsTheSameEntry)
 {
     auto other = TRootItem::New<TTestRoot>();
-    TPartialDate source(Years);
-    TPartialDate target(other->Formats);
-    Fill(source, "1998", 3, 15);
-    Fill(target, "1998", 3, 15);
+    TPartialDate source;
+    TPartialDate target;
+    Fill(source, Years, "1998", 3, 15);
+    Fill(target, other->Formats, "1998", 3, 15);
     EXPECT_FALSE(target.IsEqual(source)) << "the same text in another list is another entry";
 
     source.AssignTo(target);
     EXPECT_TRUE(target.IsEqual(source));
-    EXPECT_EQ(target.YearList, &other->Formats);
 
     const std::function<void(TPartialDate&)> changes[] = {
         [&](TPartialDate& d) { d.Year = Years.FindOrAdd("1999"); },
@@ -115,7 +114,7 @@ TEST_F(PartialDateTest, AssignCopiesValuesAndEqualityNeedsTheSameEntry)
         [](TPartialDate& d) { d.Day = 16; },
     };
     for (const auto& change : changes) {
-        TPartialDate copy(Years);
+        TPartialDate copy;
         source.AssignTo(copy);
         change(copy);
         EXPECT_FALSE(copy.IsEqual(source));
@@ -127,10 +126,10 @@ TEST_F(PartialDateTest, AssignCopiesValuesAndEqualityNeedsTheSameEntry)
 
 TEST_F(PartialDateTest, FileRecordIsYearIdMonthAndDay)
 {
-    TPartialDate full(Years);
-    TPartialDate noYear(Years);
-    Fill(full, "1492", 10, 12);  // a new entry: it gets its identity when written
-    Fill(noYear, nullptr, 5, 0);
+    TPartialDate full;
+    TPartialDate noYear;
+    Fill(full, Years, "1492", 10, 12);  // a new entry: it gets its identity when written
+    Fill(noYear, Years, nullptr, 5, 0);
     TValueWriter writer;
     full.Write(writer);
     noYear.Write(writer);
@@ -144,13 +143,13 @@ TEST_F(PartialDateTest, FileRecordIsYearIdMonthAndDay)
         EXPECT_EQ(raw.ReadInteger(), expected);
 
     TValueReader reader(bytes);
-    TPartialDate read(Years);
-    read.Read(reader);
+    TPartialDate read;
+    read.Read(reader, Years);
     EXPECT_TRUE(read.IsEqual(full));
-    Fill(read, "1998", 1, 1);
-    read.Read(reader);
+    Fill(read, Years, "1998", 1, 1);
+    read.Read(reader, Years);
     EXPECT_TRUE(read.IsEqual(noYear));
-    read.Read(reader);
+    read.Read(reader, Years);
     EXPECT_EQ(read.Year, nullptr);
     EXPECT_EQ(read.Month, 4);
     EXPECT_EQ(read.Day, 1);
@@ -161,7 +160,7 @@ TEST_F(PartialDateTest, FileRecordIsYearIdMonthAndDay)
 class TDatedItem : public TTestItem {
 public:
     TDatedItem(TDataObject* parent, TDataObject* container)
-        : TTestItem(parent, container), Published(*GetRoot()->LookupListForFieldID(tfFormat))
+        : TTestItem(parent, container)
     {}
     TPartialDate Published;
 
@@ -173,7 +172,7 @@ public:
     void Read(TValueReader& reader, int formatVersion, int dataVersion) override
     {
         TTestItem::Read(reader, formatVersion, dataVersion);
-        Published.Read(reader);
+        Published.Read(reader, *GetRoot()->LookupListForFieldID(tfFormat));
     }
 };
 
@@ -201,8 +200,8 @@ TEST_F(PartialDateTest, DatesSurviveSavingAndLoadingTheCollection)
     auto root = TRootItem::New<TDatedRoot>();
     auto* known = static_cast<TDatedItem*>(root->AddItem("Known"));
     auto* added = static_cast<TDatedItem*>(root->AddItem("Added"));
-    Fill(known->Published, "1954", 7, 29);
-    Fill(added->Published, "1492", 10, 0);
+    Fill(known->Published, *root->LookupListForFieldID(tfFormat), "1954", 7, 29);
+    Fill(added->Published, *root->LookupListForFieldID(tfFormat), "1492", 10, 0);
     const QByteArray bytes = root->SaveToBytes();
 
     auto loaded = TRootItem::New<TDatedRoot>();
@@ -237,13 +236,13 @@ TEST_F(PartialDateTest, XmlElementsAndRoundTrip)
         TXmlDoc doc(xmlNewDoc(BAD_CAST "1.0"), &xmlFreeDoc);
         xmlNode* node = xmlNewNode(nullptr, BAD_CAST "d");
         xmlDocSetRootElement(doc.get(), node);
-        TPartialDate date(Years);
-        Fill(date, c.year, c.month, c.day);
+        TPartialDate date;
+        Fill(date, Years, c.year, c.month, c.day);
         date.WriteXML(node);
         EXPECT_EQ(Dump(node), c.xml);
 
-        TPartialDate read(other->Formats);  // a list that lacks "circa 1990"
-        read.ReadXML(node, false);
+        TPartialDate read;
+        read.ReadXML(node, false, other->Formats);  // a list that lacks "circa 1990"
         EXPECT_EQ(read.Year, c.year ? other->Formats.FindByName(c.year) : nullptr) << c.xml;
         EXPECT_EQ(read.GetText(), date.GetText()) << c.xml;
         EXPECT_EQ(read.Month, c.month) << c.xml;
@@ -280,9 +279,9 @@ TEST_F(PartialDateTest, ReadingXmlFillsGapsOrOverwrites)
     for (const ReadCase& c : cases) {
         TXmlDoc doc = ParseXml(c.xml);
         ASSERT_TRUE(doc) << c.xml;
-        TPartialDate date(Years);
-        Fill(date, c.before, c.month, c.day);
-        date.ReadXML(xmlDocGetRootElement(doc.get()), c.overwrite);
+        TPartialDate date;
+        Fill(date, Years, c.before, c.month, c.day);
+        date.ReadXML(xmlDocGetRootElement(doc.get()), c.overwrite, Years);
         const QString label = QStringLiteral("%1 over %2 (%3)").arg(c.xml, c.before).arg(int(c.overwrite));
         EXPECT_EQ(date.Year, c.year ? Years.FindByName(c.year) : nullptr) << qPrintable(label);
         EXPECT_EQ(date.Month, c.expectMonth) << qPrintable(label);

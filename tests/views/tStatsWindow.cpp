@@ -241,8 +241,8 @@ TEST_F(StatsWindowTest, PrintGoesToThePrinterOrSaysThereIsNone)
 TEST_F(StatsWindowTest, BooksPerYearIsOfferedWhenABookHasAYear)
 {
     TBook* book = NewBook("A");
-    book->PurchaseDate.Year = book->PurchaseDate.YearList->FindOrAdd("2010");
-    book->EditRare().ReadingDate.Year = book->EditRare().ReadingDate.YearList->FindOrAdd("2012");
+    book->PurchaseDate.Year = TBookItem::YearListFor(book).FindOrAdd("2010");
+    book->EditRare().ReadingDate.Year = TBookItem::YearListFor(book).FindOrAdd("2012");
     Run([](TfmStats& form) {
         auto* years = form.pmFields->findChild<QAction*>("miBooksPerYear");
         ASSERT_TRUE(years);
