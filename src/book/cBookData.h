@@ -25,9 +25,10 @@ class TBook : public TBookItem {
 public:
     TBook(TDataObject* parent, TDataObject* container);
 
-    TOptionalText Dewey;
+    // In the space after the base's last members.
     bool FirstEdition = false;
     bool ReadIt = false;
+    TOptionalText Dewey;
     TLazy<TBookRareValues> RareValues;
     TLazy<TSortLookupItemRefList> Extras;
 

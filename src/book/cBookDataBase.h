@@ -164,9 +164,6 @@ public:
     TCurrency CoverPrice = 0;
     TPartialDate PurchaseDate;
     TPartialDate PublicationDate;
-    bool InCollection = false;
-    bool Rare = false;
-    int TreeImageIndex = 7;
     TLookupItem* Format = nullptr;
     TSortLookupItemRefList Genres;
     TLookupItem* Publisher = nullptr;
@@ -178,6 +175,10 @@ public:
     TLookupItem* Owner = nullptr;
     TLookupItem* Location = nullptr;
     TSectionListSlot Sections;
+    // Last, so that a subclass's first small members fill the space after them.
+    int TreeImageIndex = 7;
+    bool InCollection = false;
+    bool Rare = false;
 
     QString GetDisplayText() override;
     int GetImageIndex() const override { return TreeImageIndex; }
