@@ -392,10 +392,11 @@ private:
     // Titles with a leading article get a sort title without it, as a careful cataloguer enters them.
     void FillTitle(TSection& section)
     {
-        section.Title = Title();
+        const QString title = Title();
+        section.Title = title;
         for (const QLatin1String article : {QLatin1String("The "), QLatin1String("A ")})
-            if (section.Title.startsWith(article))
-                section.TitleSort = section.Title.mid(article.size());
+            if (title.startsWith(article))
+                section.TitleSort = title.mid(article.size());
     }
 
     void AddCredits(TCreditList& credits, int role, const TPool& pool, int count)

@@ -208,9 +208,9 @@ void TBook::Write(TValueWriter& writer)
 {
     TBookItem::Write(writer);
     const TBookRareValues& rare = RareValues.Get();
-    writer.WriteScrambled(rare.LoCClassification);
-    writer.WriteScrambled(Dewey);
-    writer.WriteScrambled(rare.Dedication);
+    writer.WriteScrambled(rare.LoCClassification.View());
+    writer.WriteScrambled(Dewey.View());
+    writer.WriteScrambled(rare.Dedication.View());
     WriteEntry(writer, rare.Edition);
     writer.WriteInteger(rare.Printing);
     WriteEntry(writer, rare.PaperType);
@@ -473,8 +473,8 @@ void TBookSection::Write(TValueWriter& writer)
 {
     TSection::Write(writer);
     const TOriginalEdition& original = Original.Get();
-    writer.WriteScrambled(original.OriginalTitle);
-    writer.WriteScrambled(original.OriginalSubtitle);
+    writer.WriteScrambled(original.OriginalTitle.View());
+    writer.WriteScrambled(original.OriginalSubtitle.View());
     for (TLookupItem* entry :
          {original.OriginalPublisher, original.OriginalCountry, original.OriginalLanguage})
         WriteEntry(writer, entry);

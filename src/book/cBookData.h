@@ -5,8 +5,8 @@
 
 // The values of a book that most books leave empty, kept apart from the book until one is set.
 struct TBookRareValues {
-    TOptionalText LoCClassification;
-    TOptionalText Dedication;
+    TCompactText LoCClassification;
+    TCompactText Dedication;
     qint32 Printing = 0;
     qint32 Height = 0;
     qint32 Width = 0;
@@ -28,7 +28,7 @@ public:
     // In the space after the base's last members.
     bool FirstEdition = false;
     bool ReadIt = false;
-    TOptionalText Dewey;
+    TCompactText Dewey;
     TLazy<TBookRareValues> RareValues;
     TLazy<TSortLookupItemRefList> Extras;
 
@@ -63,8 +63,8 @@ protected:
 
 // The original edition of a translated work.
 struct TOriginalEdition {
-    TOptionalText OriginalTitle;
-    TOptionalText OriginalSubtitle;
+    TCompactText OriginalTitle;
+    TCompactText OriginalSubtitle;
     TPartialDate OriginalPublicationDate;
     TLookupItem* OriginalPublisher = nullptr;
     TLookupItem* OriginalCountry = nullptr;

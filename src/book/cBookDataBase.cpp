@@ -475,15 +475,15 @@ void TBookItem::Write(TValueWriter& writer)
     writer.WriteBoolean(InCollection);
     writer.WriteBoolean(Rare);
     Genres.Write(writer);
-    writer.WriteScrambled(FrontCover);
-    writer.WriteScrambled(BackCover);
-    writer.WriteScrambled(URL);
+    writer.WriteScrambled(FrontCover.View());
+    writer.WriteScrambled(BackCover.View());
+    writer.WriteScrambled(URL.View());
     for (TCurrency amount : {PurchasePrice, CurrentValue, CoverPrice})
         writer.WriteFloat(amount / 10000.0);
     PurchaseDate.Write(writer);
     writer.WriteInteger(IssueNr);
     PublicationDate.Write(writer);
-    writer.WriteScrambled(ISBN);
+    writer.WriteScrambled(ISBN.View());
     WriteThumbnail(writer);
     for (TLookupItem* entry :
          {Format, Publisher, PrintedBy, Country, Language, Store, Condition, Owner, Location})
@@ -652,7 +652,7 @@ void TBookItem::Prefetch(int stage) const
         __builtin_prefetch(Genres.Storage());
         break;
     default:
-        __builtin_prefetch(main.Title.constData());
+        __builtin_prefetch(main.Title.Storage());
         __builtin_prefetch(main.Credits.Storage());
         for (TDataItem* genre : Genres)
             __builtin_prefetch(genre);
@@ -911,18 +911,18 @@ void TSection::Write(TValueWriter& writer)
 {
     TDataItem::Write(writer);
     const TSectionRareValues& rare = RareValues.Get();
-    writer.WriteScrambled(Title);
-    writer.WriteScrambled(TitleSort);
-    writer.WriteScrambled(rare.TitleThe);
-    writer.WriteScrambled(SubTitle);
-    writer.WriteScrambled(Plot);
-    writer.WriteScrambled(rare.Notes);
+    writer.WriteScrambled(Title.View());
+    writer.WriteScrambled(TitleSort.View());
+    writer.WriteScrambled(rare.TitleThe.View());
+    writer.WriteScrambled(SubTitle.View());
+    writer.WriteScrambled(Plot.View());
+    writer.WriteScrambled(rare.Notes.View());
     Credits.Write(writer, GetRoot());
     writer.WriteInteger(Rating);
     writer.WriteInteger(StartPage);
     writer.WriteInteger(PageCount);
-    writer.WriteScrambled(rare.UserText1);
-    writer.WriteScrambled(rare.UserText2);
+    writer.WriteScrambled(rare.UserText1.View());
+    writer.WriteScrambled(rare.UserText2.View());
     WriteEntry(writer, rare.UserLookup1);
     WriteEntry(writer, rare.UserLookup2);
     rare.Characters.Get().WriteRefs(writer);
@@ -934,7 +934,7 @@ void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
     TDataItem::Read(reader, formatVersion, dataVersion);
     RareValues.Reset();
     // A rare value makes the part only when the file holds one.
-    auto rare = [&](TOptionalText TSectionRareValues::*member, QString text) {
+    auto rare = [&](TCompactText TSectionRareValues::*member, QString text) {
         if (!text.isEmpty())
             EditRare().*member = std::move(text);
     };

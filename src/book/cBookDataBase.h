@@ -2,9 +2,9 @@
 // The catalogued item with its main section and further sections, the series pick list, the pick
 // lists and fields that every book-like collection shares, and the defaults for new items.
 
+#include "model/cCompactText.h"
 #include "model/cData.h"
 #include "model/cLazy.h"
-#include "model/cOptionalText.h"
 #include "model/cPartialDate.h"
 
 #include <QVarLengthArray>
@@ -109,10 +109,10 @@ class TBookItem;
 // The values of a section that most sections leave empty: the leading article, the notes, the
 // user-defined fields and the characters. Kept apart from the section until one is set.
 struct TSectionRareValues {
-    TOptionalText TitleThe;
-    TOptionalText Notes;
-    TOptionalText UserText1;
-    TOptionalText UserText2;
+    TCompactText TitleThe;
+    TCompactText Notes;
+    TCompactText UserText1;
+    TCompactText UserText2;
     TLookupItem* UserLookup1 = nullptr;
     TLookupItem* UserLookup2 = nullptr;
     TLazy<TPersonLookupItemRefList> Characters;
@@ -155,10 +155,10 @@ public:
     qint32 IssueNr = NoIssueNr;
     // First line, beside the object's type: whole-collection passes go from the item to its main section.
     std::unique_ptr<TSection> MainSection;
-    TOptionalText FrontCover;
-    TOptionalText BackCover;
-    TOptionalText URL;
-    QString ISBN;
+    TCompactText FrontCover;
+    TCompactText BackCover;
+    TCompactText URL;
+    TCompactText ISBN;
     TCurrency PurchasePrice = 0;
     TCurrency CurrentValue = 0;
     TCurrency CoverPrice = 0;
@@ -256,10 +256,10 @@ public:
     // First, in the same cache line as the object's start: counting and filtering by credits read
     // little else of a section.
     TCreditList Credits;
-    QString Title;
-    TOptionalText TitleSort;
-    TOptionalText SubTitle;
-    TOptionalText Plot;
+    TCompactText Title;
+    TCompactText TitleSort;
+    TCompactText SubTitle;
+    TCompactText Plot;
     qint32 PageCount = 0;
     qint32 StartPage = 0;
     TLookupItem* Series = nullptr;

@@ -293,7 +293,7 @@ void TValueWriter::WriteText(const QString& s)
 // The plain bytes of a scrambled text go through a buffer the writer keeps, and a text that scrambles
 // to bytes above 0x7F is stored as the UTF-8 of those bytes read as Windows-1252, encoded straight
 // into the output: a collection of many texts is written without an allocation per text.
-void TValueWriter::WriteScrambled(const QString& s)
+void TValueWriter::WriteScrambled(QStringView s)
 {
     SetPlainBytes(s);
     ScrambleInPlace(m_plain.data(), m_plain.size(), CurrentScrambleKey);

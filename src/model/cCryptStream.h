@@ -48,7 +48,7 @@ public:
     explicit TValueWriter(qsizetype expectedSize);
     void WriteInteger(qint32 v);  // smallest of tag 2, 3, 4
     void WriteText(const QString& s);
-    void WriteScrambled(const QString& s);  // always the current key
+    void WriteScrambled(QStringView s);  // always the current key
     void WriteBoolean(bool v);
     void WriteFloat(double v);
     void WriteDate(double dayNumber);
