@@ -228,9 +228,9 @@ void TBook::Read(TValueReader& reader, int formatVersion, int dataVersion)
     TBookItem::Read(reader, formatVersion, dataVersion);
     TRootItem* root = GetRoot();
     TBookRareValues rare;
-    rare.LoCClassification = reader.ReadScrambled();
-    Dewey = reader.ReadScrambled();
-    rare.Dedication = reader.ReadScrambled();
+    rare.LoCClassification = reader.ReadScrambledText();
+    Dewey = reader.ReadScrambledText();
+    rare.Dedication = reader.ReadScrambledText();
     rare.Edition = ReadEntry(reader, root, bfEdition);
     rare.Printing = reader.ReadInteger();
     rare.PaperType = ReadEntry(reader, root, bfPaperType);
@@ -485,8 +485,8 @@ void TBookSection::Read(TValueReader& reader, int formatVersion, int dataVersion
 {
     TSection::Read(reader, formatVersion, dataVersion);
     TOriginalEdition original;
-    original.OriginalTitle = reader.ReadScrambled();
-    original.OriginalSubtitle = reader.ReadScrambled();
+    original.OriginalTitle = reader.ReadScrambledText();
+    original.OriginalSubtitle = reader.ReadScrambledText();
     TRootItem* root = GetRoot();
     original.OriginalPublisher = ReadEntry(reader, root, bfOriginalPublisher);
     original.OriginalCountry = ReadEntry(reader, root, bfOriginalCountry);

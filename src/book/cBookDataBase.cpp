@@ -503,16 +503,16 @@ void TBookItem::Read(TValueReader& reader, int formatVersion, int dataVersion)
     InCollection = reader.ReadBoolean();
     Rare = reader.ReadBoolean();
     Genres.Read(reader, formatVersion, dataVersion);
-    FrontCover = reader.ReadScrambled();
-    BackCover = reader.ReadScrambled();
-    URL = reader.ReadScrambled();
+    FrontCover = reader.ReadScrambledText();
+    BackCover = reader.ReadScrambledText();
+    URL = reader.ReadScrambledText();
     for (TCurrency* amount : {&PurchasePrice, &CurrentValue, &CoverPrice})
         *amount = FloatToCurrency(reader.ReadFloat());
     TLookupList& years = YearListFor(this);
     PurchaseDate.Read(reader, years);
     IssueNr = reader.ReadInteger();
     PublicationDate.Read(reader, years);
-    ISBN = reader.ReadScrambled();
+    ISBN = reader.ReadScrambledText();
     ReadThumbnail(reader);
     TRootItem* root = GetRoot();
     for (int id : {bfFormat, bfPublisher, bfPrintedBy, bfCountry, bfLanguage, bfStore, bfCondition, bfOwner,
@@ -934,24 +934,24 @@ void TSection::Read(TValueReader& reader, int formatVersion, int dataVersion)
     TDataItem::Read(reader, formatVersion, dataVersion);
     RareValues.Reset();
     // A rare value makes the part only when the file holds one.
-    auto rare = [&](TCompactText TSectionRareValues::*member, QString text) {
+    auto rare = [&](TCompactText TSectionRareValues::*member, TCompactText text) {
         if (!text.isEmpty())
             EditRare().*member = std::move(text);
     };
-    Title = reader.ReadScrambled();
-    TitleSort = reader.ReadScrambled();
-    rare(&TSectionRareValues::TitleThe, reader.ReadScrambled());
-    SubTitle = reader.ReadScrambled();
-    Plot = reader.ReadScrambled();
-    rare(&TSectionRareValues::Notes, reader.ReadScrambled());
+    Title = reader.ReadScrambledText();
+    TitleSort = reader.ReadScrambledText();
+    rare(&TSectionRareValues::TitleThe, reader.ReadScrambledText());
+    SubTitle = reader.ReadScrambledText();
+    Plot = reader.ReadScrambledText();
+    rare(&TSectionRareValues::Notes, reader.ReadScrambledText());
     Credits.Read(reader, GetRoot());
     Rating = reader.ReadInteger();
     StartPage = reader.ReadInteger();
     PageCount = reader.ReadInteger();
     TRootItem* root = GetRoot();
     auto list = [&](int id) { return root ? root->LookupListForFieldID(id) : nullptr; };
-    rare(&TSectionRareValues::UserText1, reader.ReadScrambled());
-    rare(&TSectionRareValues::UserText2, reader.ReadScrambled());
+    rare(&TSectionRareValues::UserText1, reader.ReadScrambledText());
+    rare(&TSectionRareValues::UserText2, reader.ReadScrambledText());
     if (TLookupItem* entry = ReadEntry(reader, list(bfUserLookup1)))
         EditRare().UserLookup1 = entry;
     if (TLookupItem* entry = ReadEntry(reader, list(bfUserLookup2)))

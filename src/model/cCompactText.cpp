@@ -2,30 +2,80 @@
 
 #include <algorithm>
 
+namespace {
+
+// A character kept as one byte: the same character in Latin-1 and in Windows-1252, so the byte is also
+// what the file stores for it.
+bool HasOneByte(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); }
+
+}  // namespace
+
+TCompactText TCompactText::NewNarrow(qsizetype length, char*& chars)
+{
+    auto [block, data] = TNarrowBlock::allocate(length, QArrayData::KeepSize);
+    Q_CHECK_PTR(block);
+    Q_ASSERT(block->alloc == length && data == reinterpret_cast<char*>(block) + HeaderSize);
+    data[length] = '\0';
+    chars = data;
+    TCompactText text;
+    text.FData = data + Narrow;
+    return text;
+}
+
+void TCompactText::Release(char* data) noexcept
+{
+    if (!data)
+        return;
+    QArrayData* block = Block(data);
+    if (block->deref())
+        return;
+    if (IsNarrow(data))
+        TNarrowBlock::deallocate(block);
+    else
+        TWideBlock::deallocate(block);
+}
+
+QString TCompactText::Text() const
+{
+    if (!FData)
+        return {};
+    if (IsNarrow())
+        return QString::fromLatin1(NarrowChars(), Block()->alloc);
+    Block()->ref();
+    return QString(QStringPrivate(static_cast<TWideBlock*>(Block()), WideChars(), Block()->alloc));
+}
+
 void TCompactText::Assign(const QString& text)
 {
     if (text.isEmpty())
         return;
+    const QStringView chars(text);
+    if (std::all_of(chars.utf16(), chars.utf16() + chars.size(), HasOneByte)) {
+        char* out = nullptr;
+        *this = NewNarrow(chars.size(), out);
+        std::transform(chars.utf16(), chars.utf16() + chars.size(), out, [](char16_t c) { return char(c); });
+        return;
+    }
     const QStringPrivate& data = text.data_ptr();
-    if (IsExact(data)) {
-        FData = data.d;
-        FData->ref();
+    if (data.d && data.freeSpaceAtBegin() == 0 && data.freeSpaceAtEnd() == 0) {
+        // The block holds exactly the characters: its capacity can stand for the length.
+        Q_ASSERT(reinterpret_cast<const char*>(data.ptr) == reinterpret_cast<const char*>(data.d) + HeaderSize);
+        data.d->ref();
+        FData = reinterpret_cast<char*>(data.ptr);
         return;
     }
     const qsizetype length = text.size();
-    auto [block, chars] = TBlock::allocate(length, QArrayData::KeepSize);
+    auto [block, out] = TWideBlock::allocate(length, QArrayData::KeepSize);
     Q_CHECK_PTR(block);
-    Q_ASSERT(block->alloc == length && chars == Chars(block));
-    std::copy_n(QStringView(text).utf16(), length, chars);
-    chars[length] = u'\0';  // a QString made on the block reads its end as text does
-    FData = block;
+    Q_ASSERT(block->alloc == length && reinterpret_cast<char*>(out) == reinterpret_cast<char*>(block) + HeaderSize);
+    std::copy_n(chars.utf16(), length, out);
+    out[length] = u'\0';  // a QString made on the block reads its end as text does
+    FData = reinterpret_cast<char*>(out);
 }
 
 void TCompactText::Assign(QString&& text)
 {
-    if (text.isEmpty() || !IsExact(text.data_ptr()))
-        return Assign(std::as_const(text));
-    // Takes the block over with the reference the string held.
-    QStringPrivate taken(std::move(text.data_ptr()));
-    FData = std::exchange(taken.d, nullptr);
+    // A block taken over keeps the reference the string held; a one-byte text is copied either way.
+    Assign(std::as_const(text));
+    text = QString();
 }

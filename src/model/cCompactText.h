@@ -1,9 +1,10 @@
 #pragma once
-// A text in one pointer: Qt's shared character block itself (nullptr while empty), with the length kept
-// in the block's capacity. Storing a loaded QString shares its block; reading gives a QString on it.
+// A text in one pointer (nullptr while empty) to a shared character block that holds the length in its
+// capacity. A text whose every character is one byte in both Latin-1 and Windows-1252 (most catalogue
+// texts) is kept as those bytes, any other as Qt's UTF-16 block, taken over from a QString without a copy.
 
+#include <QAnyStringView>
 #include <QString>
-#include <QStringView>
 #include <utility>
 
 class TCompactText {
@@ -14,7 +15,7 @@ public:
     TCompactText(const TCompactText& other) noexcept : FData(other.FData)
     {
         if (FData)
-            FData->ref();
+            Block()->ref();
     }
     TCompactText(TCompactText&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
     ~TCompactText() { Release(FData); }
@@ -25,49 +26,65 @@ public:
     TCompactText& operator=(QString&& text) { return Replace(TCompactText(std::move(text))); }
     TCompactText& operator=(QLatin1StringView text) { return Replace(TCompactText(QString(text))); }
 
-    // A QString on the same block: no copy, one reference more.
-    QString Text() const
-    {
-        if (!FData)
-            return {};
-        FData->ref();
-        return QString(QStringPrivate(FData, Chars(FData), FData->alloc));
-    }
+    // Windows-1252 bytes that `accept` copies into the characters of a one-byte text of `length` bytes,
+    // returning false when a byte has no Latin-1 character of its own (0x80 to 0x9F): then the result is
+    // empty and the caller keeps the text otherwise.
+    template <class TFill>
+    static TCompactText FromBytes(qsizetype length, TFill&& accept);
+
+    // A QString of the text: for a UTF-16 text on the same block (one reference more), for a one-byte text
+    // a new string.
+    QString Text() const;
     operator QString() const { return Text(); }
     // The characters without a reference, for passes that only compare or append: valid while the text
     // is neither changed nor destroyed.
-    QStringView View() const { return FData ? QStringView(Chars(FData), FData->alloc) : QStringView(); }
+    QAnyStringView View() const
+    {
+        if (!FData)
+            return {};
+        if (IsNarrow())
+            return QLatin1StringView(NarrowChars(), Block()->alloc);
+        return QStringView(WideChars(), Block()->alloc);
+    }
     // Where the text is kept, for a pass that asks for it ahead (nullptr while empty).
-    const void* Storage() const { return FData; }
+    const void* Storage() const { return FData ? Block() : nullptr; }
 
     bool isEmpty() const { return !FData; }
-    qsizetype size() const { return FData ? FData->alloc : 0; }
+    qsizetype size() const { return FData ? Block()->alloc : 0; }
     qsizetype length() const { return size(); }
     void clear() { Release(std::exchange(FData, nullptr)); }
     QString trimmed() const { return Text().trimmed(); }
-    QByteArray toUtf8() const { return View().toUtf8(); }
+    QByteArray toUtf8() const { return View().toString().toUtf8(); }
 
     friend bool operator==(const TCompactText& a, const TCompactText& b)
     {
         return a.FData == b.FData || a.View() == b.View();
     }
-    friend bool operator==(const TCompactText& a, const QString& b) { return a.View() == QStringView(b); }
+    friend bool operator==(const TCompactText& a, const QString& b) { return a.View() == QAnyStringView(b); }
     friend bool operator==(const TCompactText& a, QLatin1StringView b) { return a.View() == b; }
     friend bool operator==(const TCompactText& a, const char16_t* b) { return a.View() == QStringView(b); }
 
 private:
-    using TBlock = QTypedArrayData<char16_t>;
+    using TWideBlock = QTypedArrayData<char16_t>;
+    using TNarrowBlock = QTypedArrayData<char>;
+    // FData points at the characters, with the block's header just before them; a one-byte text's
+    // pointer is one byte further (characters start at an even address), which marks it. It is the
+    // pointer the allocator gave for the characters: the compiler takes the header's address, which the
+    // allocator also returns, for another object, and would drop stores made through that one.
+    static constexpr quintptr Narrow = 1;
+    static constexpr qsizetype HeaderSize = sizeof(QArrayData);
 
-    static char16_t* Chars(TBlock* block)
+    static bool IsNarrow(const char* data) { return reinterpret_cast<quintptr>(data) & Narrow; }
+    static QArrayData* Block(char* data)
     {
-        return TBlock::dataStart(block, alignof(TBlock::AlignmentDummy));
+        return reinterpret_cast<QArrayData*>(data - (IsNarrow(data) ? 1 : 0) - HeaderSize);
     }
-    // Whether a QString's block holds exactly its characters, so that its capacity can stand for its
-    // length: not so for literals (no block), slices and strings with room to grow.
-    static bool IsExact(const QStringPrivate& data)
-    {
-        return data.d && data.freeSpaceAtBegin() == 0 && data.freeSpaceAtEnd() == 0;
-    }
+    QArrayData* Block() const { return Block(FData); }
+    bool IsNarrow() const { return IsNarrow(FData); }
+    char16_t* WideChars() const { return reinterpret_cast<char16_t*>(FData); }
+    char* NarrowChars() const { return FData - 1; }
+    // A block for `length` characters of one byte, with the terminating NUL.
+    static TCompactText NewNarrow(qsizetype length, char*& chars);
     void Assign(const QString& text);
     void Assign(QString&& text);
     TCompactText& Replace(TCompactText&& other) noexcept
@@ -75,13 +92,21 @@ private:
         std::swap(FData, other.FData);
         return *this;
     }
-    static void Release(TBlock* block) noexcept
-    {
-        if (block && !block->deref())
-            TBlock::deallocate(block);
-    }
+    static void Release(char* data) noexcept;
 
-    TBlock* FData = nullptr;
+    char* FData = nullptr;
 };
 
 static_assert(sizeof(TCompactText) == sizeof(void*));
+
+template <class TFill>
+TCompactText TCompactText::FromBytes(qsizetype length, TFill&& accept)
+{
+    if (length == 0)
+        return {};
+    char* chars = nullptr;
+    TCompactText text = NewNarrow(length, chars);
+    if (!accept(chars))
+        return {};
+    return text;
+}

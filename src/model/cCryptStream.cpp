@@ -293,7 +293,7 @@ void TValueWriter::WriteText(const QString& s)
 // The plain bytes of a scrambled text go through a buffer the writer keeps, and a text that scrambles
 // to bytes above 0x7F is stored as the UTF-8 of those bytes read as Windows-1252, encoded straight
 // into the output: a collection of many texts is written without an allocation per text.
-void TValueWriter::WriteScrambled(QStringView s)
+void TValueWriter::WriteScrambled(QAnyStringView s)
 {
     SetPlainBytes(s);
     ScrambleInPlace(m_plain.data(), m_plain.size(), CurrentScrambleKey);
@@ -325,20 +325,30 @@ void TValueWriter::WriteScrambled(QStringView s)
 
 // A Windows-1252 text that happens to start with the marker's three characters goes the UTF-8 way,
 // so that reading it back cannot mistake it for marked UTF-8.
-void TValueWriter::SetPlainBytes(QStringView s)
+void TValueWriter::SetPlainBytes(QAnyStringView s)
 {
     m_plain.resize(s.size());
     char* out = m_plain.data();
-    for (const QChar c : s) {
-        const int b = ByteOf(c.unicode());
-        if (b < 0) {
-            m_plain = Utf8Bom.toByteArray() + s.toUtf8();
-            return;
-        }
-        *out++ = char(b);
-    }
-    if (m_plain.startsWith(Utf8Bom))
-        m_plain = Utf8Bom.toByteArray() + s.toUtf8();
+    auto put = [&](char32_t c) {
+        const int b = ByteOf(c);
+        if (b >= 0)
+            *out++ = char(b);
+        return b >= 0;
+    };
+    auto putAll = [&](QStringView chars) {
+        return std::all_of(chars.begin(), chars.end(), [&](QChar c) { return put(c.unicode()); });
+    };
+    const bool encoded = s.visit([&](auto chars) {
+        if constexpr (std::is_same_v<decltype(chars), QLatin1StringView>)
+            return std::all_of(chars.begin(), chars.end(), [&](char c) { return put(uchar(c)); });
+        else if constexpr (std::is_same_v<decltype(chars), QStringView>)
+            return putAll(chars);
+        else
+            return putAll(chars.toString());
+    });
+    m_plain.resize(out - m_plain.data());
+    if (!encoded || m_plain.startsWith(Utf8Bom))
+        m_plain = Utf8Bom.toByteArray() + s.toString().toUtf8();
 }
 
 void TValueWriter::WriteBoolean(bool v) { WriteTag(v ? Tag::True : Tag::False); }
@@ -422,6 +432,29 @@ QString TValueReader::ReadText()
 }
 
 QString TValueReader::ReadScrambled() { return ScrambledText(ReadTextValue()); }
+
+TCompactText TValueReader::ReadScrambledText()
+{
+    const TTextValue value = ReadTextValue();
+    if (value.Tag == Tag::ShortText || value.Tag == Tag::LongText) {
+        // Unscrambled straight into the text's block, unless a byte needs two (or the text turns out
+        // to be marked UTF-8, whose bytes are all two-byte ones there).
+        const QByteArrayView payload = value.Payload;
+        const TKey& key = *m_key;
+        TCompactText text = TCompactText::FromBytes(payload.size(), [&](char* out) {
+            for (qsizetype i = 0; i < payload.size(); ++i) {
+                const quint8 plain = quint8(payload[i]) ^ key[(i + 1) % 8];
+                if (plain >= 0x80 && plain <= 0x9F)
+                    return false;
+                out[i] = char(plain);
+            }
+            return !QByteArrayView(out, payload.size()).startsWith(Utf8Bom);
+        });
+        if (!text.isEmpty() || payload.isEmpty())
+            return text;
+    }
+    return TCompactText(ScrambledText(value));
+}
 
 QString TValueReader::ScrambledText(const TTextValue& value)
 {

@@ -2,6 +2,8 @@
 // The tagged value stream of the collection file: each value is a one-byte tag and a little-endian
 // payload; most texts are stored scrambled with an 8-byte XOR key.
 
+#include "model/cCompactText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -48,7 +50,7 @@ public:
     explicit TValueWriter(qsizetype expectedSize);
     void WriteInteger(qint32 v);  // smallest of tag 2, 3, 4
     void WriteText(const QString& s);
-    void WriteScrambled(QStringView s);  // always the current key
+    void WriteScrambled(QAnyStringView s);  // always the current key
     void WriteBoolean(bool v);
     void WriteFloat(double v);
     void WriteDate(double dayNumber);
@@ -74,7 +76,7 @@ private:
     }
     void Expand(qsizetype n);
     void WriteTag(int tag);
-    void SetPlainBytes(QStringView s);
+    void SetPlainBytes(QAnyStringView s);
     template <typename T>
     void WriteLE(T v);
     void WriteAsciiText(QByteArrayView bytes);
@@ -97,6 +99,8 @@ public:
     qint32 ReadInteger();                          // tags 2, 3, 4
     QString ReadText();                            // tags 6, 12 (Windows-1252), 18 (UTF-16LE), 20 (UTF-8)
     QString ReadScrambled();
+    // ReadScrambled for a text the model keeps: a one-byte text goes from the file into its block.
+    TCompactText ReadScrambledText();
     bool ReadBoolean();  // true exactly for tag 9; any other tag is read, its payload is not; raises at end
     double ReadFloat();  // tag 5, or an integer (tags 2, 3, 4, 19)
     double ReadDate();   // tag 17, or an integer (tags 2, 3, 4, 19) of whole days

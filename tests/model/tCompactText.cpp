@@ -1,4 +1,4 @@
-// The one-pointer text: what it holds, when it shares a QString's block and when it copies, and that
+// The one-pointer text: one-byte texts kept as bytes, when it shares a QString's block and when it copies, and that
 // neither the text nor the strings read from it change each other.
 
 #include "QtPrinters.h"
@@ -21,14 +21,18 @@ QString Exact(QStringView text)
 
 const char16_t* Chars(const QString& s) { return reinterpret_cast<const char16_t*>(s.constData()); }
 
-TEST(CompactText, HoldsAndSharesOrCopies)
+// Whether a text is kept as one byte a character.
+bool IsOneByte(const TCompactText& text) { return !text.isEmpty() && text.View().size_bytes() == text.size(); }
+
+TEST(CompactText, HoldsOneByteTextsAsBytesAndSharesOrCopiesTheOthers)
 {
     const struct {
         const char* name;
         std::function<QString()> make;
+        bool oneByte;
         bool shared;
     } cases[] = {
-        {"empty", [] { return QString(); }, false},
+        {"empty", [] { return QString(); }, false, false},
         {"emptied with a block",
          [] {
              QString s(8, u'x');
@@ -36,9 +40,9 @@ TEST(CompactText, HoldsAndSharesOrCopies)
              s.reserve(4);
              return s;
          },
-         false},
-        {"exact block", [] { return Exact(u"Dune"); }, true},
-        {"literal without a block", [] { return QStringLiteral("The Hobbit"); }, false},
+         false, false},
+        {"exact block", [] { return Exact(u"Dune"); }, true, false},
+        {"literal without a block", [] { return QStringLiteral("The Hobbit"); }, true, false},
         {"room to grow",
          [] {
              QString s;
@@ -46,46 +50,49 @@ TEST(CompactText, HoldsAndSharesOrCopies)
              s += u"Emma";
              return s;
          },
-         false},
-        {"room at the front",
+         true, false},
+        {"embedded NUL", [] { return Exact(QStringView(u"a\0b", 3)); }, true, false},
+        {"Latin-1 accents", [] { return Exact(u"Caf\u00E9 \u00FF\u00A0"); }, true, false},
+        {"Windows-1252 only (euro sign)", [] { return Exact(u"5 \u20AC"); }, false, true},
+        {"C1 control character", [] { return Exact(u"a\u0085b"); }, false, true},
+        {"room at the front, non-Latin",
          [] {
-             QString s = Exact(u"xxPersuasion");
+             QString s = Exact(u"xx\u041A\u043D\u0438\u0433\u0430");
              s.remove(0, 2);
              return s;
          },
-         false},
-        {"embedded NUL", [] { return Exact(QStringView(u"a\0b", 3)); }, true},
+         false, false},
         {"non-Latin, copied",
-         [] { return QStringLiteral("\u041A\u043D\u0438\u0433\u0430 \u66F8 \U0001F4D6"); }, false},
-        {"non-Latin, exact", [] { return Exact(u"\u66F8\u7C4D \U0001F4D6"); }, true},
+         [] { return QStringLiteral("\u041A\u043D\u0438\u0433\u0430 \u66F8 \U0001F4D6"); }, false, false},
+        {"non-Latin, exact", [] { return Exact(u"\u66F8\u7C4D \U0001F4D6"); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = c.make();
         const TCompactText text(source);
         EXPECT_EQ(text.Text(), source);
-        EXPECT_EQ(text.View(), QStringView(source));
+        EXPECT_EQ(text.View(), QAnyStringView(source));
         EXPECT_EQ(text.size(), source.size());
         EXPECT_EQ(text.isEmpty(), source.isEmpty());
         EXPECT_EQ(text.Storage() == nullptr, source.isEmpty());
-        EXPECT_EQ(text.View().utf16() == Chars(source), c.shared);
+        EXPECT_EQ(IsOneByte(text), c.oneByte && !source.isEmpty());
         if (source.isEmpty())
             continue;
-        // Reading makes no copy, and the string read ends as every QString does.
+        // A UTF-16 text is read without a copy; the string read ends as every QString does.
         const QString read = text.Text();
-        EXPECT_EQ(Chars(read), text.View().utf16());
+        EXPECT_EQ(Chars(read) == Chars(source), c.shared);
         EXPECT_EQ(read.utf16()[read.size()], u'\0');
-        // Taking a string over moves its block without copying when it can.
+        // Taking a string over moves its block when it can.
         QString moved = source;
         const TCompactText taken(std::move(moved));
-        EXPECT_EQ(taken.View().utf16() == Chars(source), c.shared);
+        EXPECT_EQ(Chars(taken.Text()) == Chars(source), c.shared);
         EXPECT_EQ(taken, text);
     }
 }
 
 TEST(CompactText, CopiesShareAndChangesStayApart)
 {
-    QString source = Exact(u"Middlemarch");
+    QString source = Exact(u"Middlemarch \u2013 I");
     {
         // The last text to let go of a shared block gives its reference back.
         TCompactText first(source);
@@ -98,21 +105,23 @@ TEST(CompactText, CopiesShareAndChangesStayApart)
     TCompactText text(source);
     TCompactText copy = text;
     EXPECT_EQ(copy.Storage(), text.Storage());
+    const TCompactText oneByte(QStringLiteral("Emma"));
+    EXPECT_EQ(TCompactText(oneByte).Storage(), oneByte.Storage());
 
     // Writing to the source or to a string read from the text leaves the stored text as it was.
     source[0] = u'm';
     QString read = text.Text();
     read.append(u" II");
-    EXPECT_EQ(text, QStringLiteral("Middlemarch"));
-    EXPECT_EQ(source, QStringLiteral("middlemarch"));
+    EXPECT_EQ(text, QStringLiteral("Middlemarch \u2013 I"));
+    EXPECT_EQ(source, QStringLiteral("middlemarch \u2013 I"));
 
     copy = QStringLiteral("Ulysses");
-    EXPECT_EQ(text, QStringLiteral("Middlemarch"));
+    EXPECT_EQ(text, QStringLiteral("Middlemarch \u2013 I"));
     EXPECT_EQ(copy, QStringLiteral("Ulysses"));
 
     const TCompactText& same = text;
     text = same;
-    EXPECT_EQ(text, QStringLiteral("Middlemarch"));
+    EXPECT_EQ(text, QStringLiteral("Middlemarch \u2013 I"));
     const void* block = text.Storage();
     text = text.Text();
     EXPECT_EQ(text.Storage(), block);
@@ -139,22 +148,47 @@ TEST(CompactText, Compares)
     EXPECT_TRUE(text != TCompactText(Exact(QStringView(u"Emma\0", 5))));
     EXPECT_TRUE(TCompactText() == QString());
     EXPECT_TRUE(TCompactText() == TCompactText(QStringLiteral("")));
+    EXPECT_TRUE(TCompactText(QStringLiteral("\u00E9")) != TCompactText(QStringLiteral("\u0115")));
     EXPECT_EQ(text.trimmed(), QStringLiteral("Emma"));
     EXPECT_EQ(TCompactText(QStringLiteral("\u00E9 ")).toUtf8(), QByteArray("\xC3\xA9 "));
 }
 
-TEST(CompactText, StoresTheCollectionReadersTextsWithoutCopying)
+TEST(CompactText, ComesFromTheCollectionFileAndGoesBackByteForByte)
 {
-    for (const QString& written : {QStringLiteral("Plain title"), QStringLiteral("Caf\u00E9 \u20AC5")}) {
+    const struct {
+        QString text;
+        bool oneByte;
+    } cases[] = {
+        {QStringLiteral("Plain title"), true},
+        {QStringLiteral("Caf\u00E9 \u00BD"), true},
+        {QStringLiteral("Caf\u00E9 \u20AC5"), false},        // the euro sign's byte is 0x80
+        {QStringLiteral("\u00EF\u00BB\u00BFmarked"), true},  // starts like a UTF-8 mark: the file holds UTF-8
+        {QStringLiteral("a\u0085b"), false},                 // no Windows-1252 byte: stored as UTF-8
+        {QStringLiteral("\u66F8 \U0001F4D6"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
         TValueWriter writer;
-        writer.WriteScrambled(written);
+        writer.WriteScrambled(c.text);
         const QByteArray bytes = writer.Bytes();
         TValueReader reader(bytes);
-        const QString read = reader.ReadScrambled();
-        const TCompactText stored(read);
-        EXPECT_EQ(stored, written);
-        EXPECT_EQ(stored.View().utf16(), Chars(read));
+        const TCompactText stored = reader.ReadScrambledText();
+        EXPECT_EQ(stored, c.text);
+        EXPECT_EQ(IsOneByte(stored), c.oneByte);
+        TValueWriter again;
+        again.WriteScrambled(stored.View());
+        EXPECT_EQ(again.Bytes(), bytes);
     }
+    // A UTF-16 text read from the file keeps the reader's block.
+    const QByteArray bytes = [] {
+        TValueWriter writer;
+        writer.WriteScrambled(QStringLiteral("Caf\u00E9 \u20AC5"));
+        return writer.Bytes();
+    }();
+    TValueReader reader(bytes);
+    const QString read = reader.ReadScrambled();
+    EXPECT_EQ(Chars(TCompactText(read).Text()), Chars(read));
 }
 
 }  // namespace
