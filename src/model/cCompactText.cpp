@@ -1,6 +1,9 @@
 #include "model/cCompactText.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -12,27 +15,41 @@ bool HasOneByte(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); }
 
 TCompactText TCompactText::NewNarrow(qsizetype length, char*& chars)
 {
-    auto [block, data] = TNarrowBlock::allocate(length, QArrayData::KeepSize);
-    Q_CHECK_PTR(block);
-    Q_ASSERT(block->alloc == length && data == reinterpret_cast<char*>(block) + HeaderSize);
-    data[length] = '\0';
-    chars = data;
+    Q_ASSERT(length > 0 && length <= std::numeric_limits<quint32>::max());
+    auto* header = static_cast<quint32*>(std::malloc(sizeof(quint32) + size_t(length)));
+    Q_CHECK_PTR(header);
+    *header = quint32(length);
+    chars = reinterpret_cast<char*>(header + 1);
     TCompactText text;
-    text.FData = data + Narrow;
+    text.FData = chars + Narrow;
     return text;
+}
+
+TCompactText::TCompactText(const TCompactText& other)
+{
+    if (!other.FData)
+        return;
+    if (!other.IsNarrow()) {
+        other.Block()->ref();
+        FData = other.FData;
+        return;
+    }
+    // One-byte texts have no reference count: a copy has its own bytes.
+    char* chars = nullptr;
+    *this = NewNarrow(other.NarrowLength(), chars);
+    std::memcpy(chars, other.NarrowChars(), size_t(other.NarrowLength()));
 }
 
 void TCompactText::Release(char* data) noexcept
 {
     if (!data)
         return;
-    QArrayData* block = Block(data);
-    if (block->deref())
+    if (IsNarrow(data)) {
+        std::free(NarrowHeader(data));
         return;
-    if (IsNarrow(data))
-        TNarrowBlock::deallocate(block);
-    else
-        TWideBlock::deallocate(block);
+    }
+    if (!Block(data)->deref())
+        TWideBlock::deallocate(Block(data));
 }
 
 QString TCompactText::Text() const
@@ -40,7 +57,7 @@ QString TCompactText::Text() const
     if (!FData)
         return {};
     if (IsNarrow())
-        return QString::fromLatin1(NarrowChars(), Block()->alloc);
+        return QString::fromLatin1(NarrowChars(), NarrowLength());
     Block()->ref();
     return QString(QStringPrivate(static_cast<TWideBlock*>(Block()), WideChars(), Block()->alloc));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A text in one pointer (nullptr while empty) to a shared character block that holds the length in its
-// capacity. A text whose every character is one byte in both Latin-1 and Windows-1252 (most catalogue
-// texts) is kept as those bytes, any other as Qt's UTF-16 block, taken over from a QString without a copy.
+// A text in one pointer (nullptr while empty). A text whose every character is one byte in both Latin-1
+// and Windows-1252 (most catalogue texts) is kept as those bytes after a 4-byte length; any other as
+// Qt's shared UTF-16 block, whose capacity holds the length, taken over from a QString without a copy.
 
 #include <QAnyStringView>
 #include <QString>
@@ -12,15 +12,11 @@ public:
     TCompactText() = default;
     explicit TCompactText(const QString& text) { Assign(text); }
     explicit TCompactText(QString&& text) { Assign(std::move(text)); }
-    TCompactText(const TCompactText& other) noexcept : FData(other.FData)
-    {
-        if (FData)
-            Block()->ref();
-    }
+    TCompactText(const TCompactText& other);
     TCompactText(TCompactText&& other) noexcept : FData(std::exchange(other.FData, nullptr)) {}
     ~TCompactText() { Release(FData); }
 
-    TCompactText& operator=(const TCompactText& other) noexcept { return Replace(TCompactText(other)); }
+    TCompactText& operator=(const TCompactText& other) { return Replace(TCompactText(other)); }
     TCompactText& operator=(TCompactText&& other) noexcept { return Replace(std::move(other)); }
     TCompactText& operator=(const QString& text) { return Replace(TCompactText(text)); }
     TCompactText& operator=(QString&& text) { return Replace(TCompactText(std::move(text))); }
@@ -43,14 +39,17 @@ public:
         if (!FData)
             return {};
         if (IsNarrow())
-            return QLatin1StringView(NarrowChars(), Block()->alloc);
+            return QLatin1StringView(NarrowChars(), NarrowLength());
         return QStringView(WideChars(), Block()->alloc);
     }
     // Where the text is kept, for a pass that asks for it ahead (nullptr while empty).
-    const void* Storage() const { return FData ? Block() : nullptr; }
+    const void* Storage() const
+    {
+        return !FData ? nullptr : IsNarrow() ? static_cast<const void*>(NarrowHeader(FData)) : Block();
+    }
 
     bool isEmpty() const { return !FData; }
-    qsizetype size() const { return FData ? Block()->alloc : 0; }
+    qsizetype size() const { return !FData ? 0 : IsNarrow() ? NarrowLength() : Block()->alloc; }
     qsizetype length() const { return size(); }
     void clear() { Release(std::exchange(FData, nullptr)); }
     QString trimmed() const { return Text().trimmed(); }
@@ -66,24 +65,23 @@ public:
 
 private:
     using TWideBlock = QTypedArrayData<char16_t>;
-    using TNarrowBlock = QTypedArrayData<char>;
     // FData points at the characters, with the block's header just before them; a one-byte text's
-    // pointer is one byte further (characters start at an even address), which marks it. It is the
-    // pointer the allocator gave for the characters: the compiler takes the header's address, which the
-    // allocator also returns, for another object, and would drop stores made through that one.
+    // pointer is one byte further (its characters start at an even address), which marks it. It is
+    // derived from the pointer the allocator gave for the characters: the compiler takes Qt's block
+    // header, which the allocator also returns, for another object, and would drop stores made
+    // through that one.
     static constexpr quintptr Narrow = 1;
     static constexpr qsizetype HeaderSize = sizeof(QArrayData);
 
     static bool IsNarrow(const char* data) { return reinterpret_cast<quintptr>(data) & Narrow; }
-    static QArrayData* Block(char* data)
-    {
-        return reinterpret_cast<QArrayData*>(data - (IsNarrow(data) ? 1 : 0) - HeaderSize);
-    }
+    static QArrayData* Block(char* data) { return reinterpret_cast<QArrayData*>(data - HeaderSize); }
+    static quint32* NarrowHeader(char* data) { return reinterpret_cast<quint32*>(data - Narrow) - 1; }
     QArrayData* Block() const { return Block(FData); }
     bool IsNarrow() const { return IsNarrow(FData); }
     char16_t* WideChars() const { return reinterpret_cast<char16_t*>(FData); }
-    char* NarrowChars() const { return FData - 1; }
-    // A block for `length` characters of one byte, with the terminating NUL.
+    char* NarrowChars() const { return FData - Narrow; }
+    qsizetype NarrowLength() const { return *NarrowHeader(FData); }
+    // A block for `length` characters of one byte.
     static TCompactText NewNarrow(qsizetype length, char*& chars);
     void Assign(const QString& text);
     void Assign(QString&& text);

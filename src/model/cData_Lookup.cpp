@@ -1019,6 +1019,8 @@ void TLookupItemRefList::Read(TValueReader& reader, int, int)
             Add(list->FindByID(id));
     }
     reader.ReadListEnd();
+    // Read one by one, the list keeps no room to grow: most are never changed.
+    SetCapacity(Count());
 }
 
 void TLookupItemRefList::ReadXML(xmlNode* node, const char* elementName, bool overwrite)

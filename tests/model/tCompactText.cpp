@@ -105,8 +105,11 @@ TEST(CompactText, CopiesShareAndChangesStayApart)
     TCompactText text(source);
     TCompactText copy = text;
     EXPECT_EQ(copy.Storage(), text.Storage());
+    // A one-byte text is small: a copy has its own bytes.
     const TCompactText oneByte(QStringLiteral("Emma"));
-    EXPECT_EQ(TCompactText(oneByte).Storage(), oneByte.Storage());
+    const TCompactText oneByteCopy(oneByte);
+    EXPECT_NE(oneByteCopy.Storage(), oneByte.Storage());
+    EXPECT_EQ(oneByteCopy, oneByte);
 
     // Writing to the source or to a string read from the text leaves the stored text as it was.
     source[0] = u'm';
