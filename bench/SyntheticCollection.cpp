@@ -431,7 +431,8 @@ private:
         if (FRandom.Chance(0.25))
             main.Plot = Plot();
         if (FRandom.Chance(0.1))
-            main.EditRare().Notes = FRandom.Compose("Signed copy; %1 ink on the inside cover.", {Adjectives}, true);
+            main.EditRare().Notes =
+                FRandom.Compose("Signed copy; %1 ink on the inside cover.", {Adjectives}, true);
     }
 
     void AddSections(TBook& book)

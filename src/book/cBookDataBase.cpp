@@ -682,7 +682,6 @@ void TBookItem::AddChildrenTo(TDataRefList& list) const
             list.Add(section);
 }
 
-
 // ---------------------------------------------------------------------------------------------------
 // TSection
 
@@ -695,8 +694,8 @@ bool TSectionRareValues::IsEmpty() const
 bool TSectionRareValues::IsEqual(const TSectionRareValues& other) const
 {
     return TitleThe == other.TitleThe && Notes == other.Notes && UserText1 == other.UserText1
-           && UserText2 == other.UserText2 && UserLookup1 == other.UserLookup1 && UserLookup2 == other.UserLookup2
-           && SameEntries(Characters.Get(), other.Characters.Get());
+           && UserText2 == other.UserText2 && UserLookup1 == other.UserLookup1
+           && UserLookup2 == other.UserLookup2 && SameEntries(Characters.Get(), other.Characters.Get());
 }
 
 void TSectionRareValues::AssignTo(TSectionRareValues& other, TSection& otherOwner) const
@@ -712,9 +711,7 @@ void TSectionRareValues::AssignTo(TSectionRareValues& other, TSection& otherOwne
         otherOwner.EditCharacters().AddAll(Characters.Get());
 }
 
-TSection::TSection(TDataObject* owner, TDataObject* container)
-    : TDataItem(owner, container)
-{}
+TSection::TSection(TDataObject* owner, TDataObject* container) : TDataItem(owner, container) {}
 
 TLookupItem** TSection::EntrySlot(int fieldID, bool make)
 {

@@ -205,8 +205,8 @@ void TDemoBuilder::FillSection(TBookSection& section, const QJsonObject& object,
     TOriginalEdition& original = section.EditOriginal();
     original.OriginalTitle = Text(object, "originalTitle", where);
     original.OriginalLanguage = Entry(bfOriginalLanguage, Text(object, "originalLanguage", where));
-    SetPartialDate(original.OriginalPublicationDate, TBookItem::YearListFor(&section), Text(object, "originalPublished", where),
-                   where);
+    SetPartialDate(original.OriginalPublicationDate, TBookItem::YearListFor(&section),
+                   Text(object, "originalPublished", where), where);
     section.DropEmptyParts();
 }
 
@@ -223,7 +223,8 @@ void TDemoBuilder::AddBook(const QJsonObject& object, const QString& where)
     FillSection(book->Main(), object, where);
     book->IssueNr = Number(object, "issue", where, 1, 1000000, NoIssueNr);
     book->Publisher = Entry(bfPublisher, Text(object, "publisher", where));
-    SetPartialDate(book->PublicationDate, TBookItem::YearListFor(book), Text(object, "published", where), where);
+    SetPartialDate(book->PublicationDate, TBookItem::YearListFor(book), Text(object, "published", where),
+                   where);
     book->Language = Entry(bfLanguage, Text(object, "language", where));
     book->Format = Entry(bfFormat, Text(object, "format", where));
     book->Location = Entry(bfLocation, Text(object, "location", where));

@@ -76,7 +76,8 @@ void TCompactText::Assign(const QString& text)
     const QStringPrivate& data = text.data_ptr();
     if (data.d && data.freeSpaceAtBegin() == 0 && data.freeSpaceAtEnd() == 0) {
         // The block holds exactly the characters: its capacity can stand for the length.
-        Q_ASSERT(reinterpret_cast<const char*>(data.ptr) == reinterpret_cast<const char*>(data.d) + HeaderSize);
+        Q_ASSERT(reinterpret_cast<const char*>(data.ptr)
+                 == reinterpret_cast<const char*>(data.d) + HeaderSize);
         data.d->ref();
         FData = reinterpret_cast<char*>(data.ptr);
         return;
@@ -84,7 +85,8 @@ void TCompactText::Assign(const QString& text)
     const qsizetype length = text.size();
     auto [block, out] = TWideBlock::allocate(length, QArrayData::KeepSize);
     Q_CHECK_PTR(block);
-    Q_ASSERT(block->alloc == length && reinterpret_cast<char*>(out) == reinterpret_cast<char*>(block) + HeaderSize);
+    Q_ASSERT(block->alloc == length
+             && reinterpret_cast<char*>(out) == reinterpret_cast<char*>(block) + HeaderSize);
     std::copy_n(chars.utf16(), length, out);
     out[length] = u'\0';  // a QString made on the block reads its end as text does
     FData = reinterpret_cast<char*>(out);

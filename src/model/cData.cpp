@@ -267,7 +267,8 @@ void TDataItem::ReplaceLookupItems(const TDataField* field, const TLookupReplace
         if (TCreditList* credits = GetCreditList(field, false))
             for (TCreditItem& credit : *credits)
                 if (credit.Role == field->ID)
-                    if (const auto found = replacements.constFind(credit.Person); found != replacements.cend())
+                    if (const auto found = replacements.constFind(credit.Person);
+                        found != replacements.cend())
                         credit.Person = *found;
     } else if (field->LookupKind == TKind::Multi) {
         if (TLookupItemRefList* refs = GetLookupRefList(field, false))

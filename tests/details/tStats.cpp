@@ -113,7 +113,9 @@ TEST_F(StatsTest, ChartFieldFallsBackToOneThatSuitsTheItemKind)
 TEST_F(StatsTest, YearsFromTheFirstToTheLastWithZeroInTheGaps)
 {
     EXPECT_TRUE(StatsYears(*Root).isEmpty());
-    auto year = [&](TPartialDate& date, const char* text) { date.Year = Root->List("Year")->FindOrAdd(text); };
+    auto year = [&](TPartialDate& date, const char* text) {
+        date.Year = Root->List("Year")->FindOrAdd(text);
+    };
     year(NewBook("A")->PurchaseDate, "2001");
     TBook* both = NewBook("B");
     year(both->PurchaseDate, "2004");

@@ -90,7 +90,8 @@ TEST_F(ExportTest, DelimitedTextLinesAreWrittenExactly)
          "Caf\xe9 \x80;\r\n", 0},
         {"a character the code page lacks is counted", ";", "", " ", TExportEncoding::Windows1252,
          "\u03a9 \U0001F600", "", "? ?;\r\n", 2},
-        {"UTF-8", ";", "", " ", TExportEncoding::Utf8, "Caf\u00e9 \u03a9", "", "Caf\xc3\xa9 \xce\xa9;\r\n", 0},
+        {"UTF-8", ";", "", " ", TExportEncoding::Utf8, "Caf\u00e9 \u03a9", "", "Caf\xc3\xa9 \xce\xa9;\r\n",
+         0},
         {"UTF-8 with BOM", ";", "", " ", TExportEncoding::Utf8Bom, "Caf\u00e9", "",
          "\xef\xbb\xbf"
          "Caf\xc3\xa9;\r\n",

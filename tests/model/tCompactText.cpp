@@ -1,5 +1,5 @@
-// The one-pointer text: one-byte texts kept as bytes, when it shares a QString's block and when it copies, and that
-// neither the text nor the strings read from it change each other.
+// The one-pointer text: one-byte texts kept as bytes, when it shares a QString's block and when it copies,
+// and that neither the text nor the strings read from it change each other.
 
 #include "QtPrinters.h"
 #include "model/cCompactText.h"
@@ -22,7 +22,10 @@ QString Exact(QStringView text)
 const char16_t* Chars(const QString& s) { return reinterpret_cast<const char16_t*>(s.constData()); }
 
 // Whether a text is kept as one byte a character.
-bool IsOneByte(const TCompactText& text) { return !text.isEmpty() && text.View().size_bytes() == text.size(); }
+bool IsOneByte(const TCompactText& text)
+{
+    return !text.isEmpty() && text.View().size_bytes() == text.size();
+}
 
 TEST(CompactText, HoldsOneByteTextsAsBytesAndSharesOrCopiesTheOthers)
 {

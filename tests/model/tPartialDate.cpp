@@ -159,9 +159,7 @@ TEST_F(PartialDateTest, FileRecordIsYearIdMonthAndDay)
 // item's own record.
 class TDatedItem : public TTestItem {
 public:
-    TDatedItem(TDataObject* parent, TDataObject* container)
-        : TTestItem(parent, container)
-    {}
+    TDatedItem(TDataObject* parent, TDataObject* container) : TTestItem(parent, container) {}
     TPartialDate Published;
 
     void Write(TValueWriter& writer) override
