@@ -151,7 +151,7 @@ public:
     explicit TBookItem(TDataObject* parent, TDataObject* container);
     ~TBookItem() override;
 
-    // The 4-byte members first and together, where they fill the padding after the base and each other.
+    // In the padding after the base.
     qint32 IssueNr = NoIssueNr;
     // First line, beside the object's type: whole-collection passes go from the item to its main section.
     std::unique_ptr<TSection> MainSection;
