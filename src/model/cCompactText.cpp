@@ -20,8 +20,9 @@ TCompactText TCompactText::NewNarrow(qsizetype length, char*& chars)
     Q_CHECK_PTR(header);
     *header = quint32(length);
     chars = reinterpret_cast<char*>(header + 1);
+    Q_ASSERT(IsNarrow(chars));
     TCompactText text;
-    text.FData = chars + Narrow;
+    text.FData = chars;
     return text;
 }
 
@@ -80,6 +81,7 @@ void TCompactText::Assign(const QString& text)
                  == reinterpret_cast<const char*>(data.d) + HeaderSize);
         data.d->ref();
         FData = reinterpret_cast<char*>(data.ptr);
+        Q_ASSERT(!IsNarrow());
         return;
     }
     const qsizetype length = text.size();
@@ -90,6 +92,7 @@ void TCompactText::Assign(const QString& text)
     std::copy_n(chars.utf16(), length, out);
     out[length] = u'\0';  // a QString made on the block reads its end as text does
     FData = reinterpret_cast<char*>(out);
+    Q_ASSERT(!IsNarrow());
 }
 
 void TCompactText::Assign(QString&& text)

@@ -65,21 +65,22 @@ public:
 
 private:
     using TWideBlock = QTypedArrayData<char16_t>;
-    // FData points at the characters, with the block's header just before them; a one-byte text's
-    // pointer is one byte further (its characters start at an even address), which marks it. It is
-    // derived from the pointer the allocator gave for the characters: the compiler takes Qt's block
-    // header, which the allocator also returns, for another object, and would drop stores made
-    // through that one.
-    static constexpr quintptr Narrow = 1;
+    // FData points at the characters, with the block's header just before them: Qt's 16-byte header
+    // for UTF-16, a 4-byte length for one byte a character. Blocks start at a multiple of 8, so the
+    // characters of a one-byte text, and only those, lie at an address with the 4 bit set, which marks
+    // it. The pointer is the one the allocator gave for the characters: the compiler takes Qt's block
+    // header, which its allocator also returns, for another object, and would drop stores made through
+    // that one.
+    static constexpr quintptr Narrow = 4;
     static constexpr qsizetype HeaderSize = sizeof(QArrayData);
 
     static bool IsNarrow(const char* data) { return reinterpret_cast<quintptr>(data) & Narrow; }
     static QArrayData* Block(char* data) { return reinterpret_cast<QArrayData*>(data - HeaderSize); }
-    static quint32* NarrowHeader(char* data) { return reinterpret_cast<quint32*>(data - Narrow) - 1; }
+    static quint32* NarrowHeader(char* data) { return reinterpret_cast<quint32*>(data) - 1; }
     QArrayData* Block() const { return Block(FData); }
     bool IsNarrow() const { return IsNarrow(FData); }
     char16_t* WideChars() const { return reinterpret_cast<char16_t*>(FData); }
-    char* NarrowChars() const { return FData - Narrow; }
+    char* NarrowChars() const { return FData; }
     qsizetype NarrowLength() const { return *NarrowHeader(FData); }
     // A block for `length` characters of one byte.
     static TCompactText NewNarrow(qsizetype length, char*& chars);
